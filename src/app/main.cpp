@@ -1,0 +1,62 @@
+// postfix-to-prefix: prompts for one postfix expression on standard input and prints its
+// prefix form on standard output.
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "postfix_to_prefix.hpp"
+
+namespace {
+
+int report_failure(const std::string& message) {
+    std::cerr << "postfix-to-prefix: " << message << '\n';
+    return EXIT_FAILURE;
+}
+
+// The write error, with the system's reason when the failed write left one in errno.
+int report_write_error(int error_number) {
+    if (error_number == 0) {
+        return report_failure("write error");
+    }
+    return report_failure("write error: " + std::generic_category().message(error_number));
+}
+
+}  // namespace
+
+int main() {
+    try {
+        // The streams need not interleave with C stdio; without that they read and write
+        // whole buffers instead of one byte at a time.
+        std::ios::sync_with_stdio(false);
+        // Rethrow what fails inside a read (an unreadable input, an allocation failure) instead
+        // of turning it into a quiet end of input.
+        std::cin.exceptions(std::ios::badbit);
+
+        errno = 0;
+        std::cout << "Enter the postfix expression: " << std::flush;
+        if (!std::cout) {
+            return report_write_error(errno);
+        }
+
+        std::string postfix_expr;
+        if (!(std::cin >> postfix_expr)) {
+            return report_failure("no expression was read");
+        }
+        const std::string prefix_expr = convert_to_prefix(postfix_expr);
+
+        errno = 0;
+        std::cout << "Prefix expression: " << prefix_expr << '\n' << std::flush;
+        if (!std::cout) {
+            return report_write_error(errno);
+        }
+        return EXIT_SUCCESS;
+    } catch (const std::ios_base::failure& error) {
+        return report_failure("read error: " + error.code().message());
+    } catch (const std::exception& error) {
+        return report_failure(error.what());
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// True for the five binary operators + - * / ^. Every other byte, whatever it means
+// elsewhere, is an operand of its own.
+[[nodiscard]] constexpr bool is_operator(char symbol) noexcept {
+    return symbol == '+' || symbol == '-' || symbol == '*' || symbol == '/' || symbol == '^';
+}
+
+// Converts a postfix expression (operands first, each operator after its two operands) into
+// prefix form (each operator before its two operands): "ab+c*" becomes "*+abc".
+//
+// Every byte is one symbol; there are no separators. When the expression holds more than one
+// complete sub-expression (surplus operands), the last one is converted and the others are
+// dropped: "ab+c" gives "c".
+//
+// Throws std::invalid_argument for an empty expression, and for one in which an operator meets
+// fewer than two operands, naming the first such operator and its position counted from 1.
+// Runs in time and memory linear in the length of the expression.
+[[nodiscard]] std::string convert_to_prefix(const std::string& postfix_expr);

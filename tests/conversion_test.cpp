@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "expression_shapes.hpp"
+#include "postfix_to_prefix.hpp"
+#include "string_stack_model.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Shows control and high bytes legibly in failure messages.
+std::string printable(std::string_view bytes) {
+    std::string shown;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x21 && value < 0x7F) {
+            shown += byte;
+        } else {
+            constexpr std::string_view hex = "0123456789abcdef";
+            shown += "\\x";
+            shown += hex[value >> 4U];
+            shown += hex[value & 0xFU];
+        }
+    }
+    return shown;
+}
+
+std::string malformed_message(char op, std::size_t position) {
+    return "malformed expression: operator '"s + op + "' at position " + std::to_string(position) +
+           " has fewer than two operands";
+}
+
+// The message convert_to_prefix throws, or "" when it returns normally.
+std::string conversion_error(const std::string& postfix_expr) {
+    try {
+        static_cast<void>(convert_to_prefix(postfix_expr));
+    } catch (const std::invalid_argument& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(IsOperator, TrueForExactlyTheFiveOperatorBytes) {
+    for (int value = -128; value < 128; ++value) {
+        const char symbol = static_cast<char>(value);
+        const bool expected = all_operators.find(symbol) != std::string_view::npos;
+        EXPECT_EQ(is_operator(symbol), expected) << "byte " << value;
+    }
+}
+
+struct conversion_case {
+    std::string postfix;
+    std::string prefix;
+};
+
+void PrintTo(const conversion_case& example, std::ostream* out) { *out << printable(example.postfix); }
+
+class ConvertsToPrefix : public testing::TestWithParam<conversion_case> {};
+
+TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixForm) {
+    const auto& [postfix, prefix] = GetParam();
+    EXPECT_EQ(printable(convert_to_prefix(postfix)), printable(prefix)) << printable(postfix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamplesAndEdgeCases, ConvertsToPrefix,
+    testing::Values(
+        conversion_case{"ab+", "+ab"}, conversion_case{"ab+c*", "*+abc"},
+        conversion_case{"abc*+", "+a*bc"}, conversion_case{"ab-c/", "/-abc"},
+        conversion_case{"ab+cd-*", "*+ab-cd"}, conversion_case{"abc^^", "^a^bc"},
+        conversion_case{"123++", "+1+23"}, conversion_case{"xy/z^w-", "-^/xyzw"},
+        // a lone operand
+        conversion_case{"a", "a"},
+        // surplus operands: the last complete sub-expression is the result
+        conversion_case{"ab", "b"}, conversion_case{"ab+c", "c"}, conversion_case{"ab+cd", "d"},
+        conversion_case{"ab+cd*", "*cd"},
+        // operand order of non-commutative operators
+        conversion_case{"ab-", "-ab"}, conversion_case{"ab/", "/ab"},
+        // digits are separate operands; any other byte is an operand too
+        conversion_case{"12+", "+12"}, conversion_case{"ab%", "%"}, conversion_case{"(a+", "+(a"},
+        conversion_case{"\x80\xff+", "+\x80\xff"}, conversion_case{"\0a+"s, "+\0a"s},
+        conversion_case{"a\tb+", "+\tb"}));
+
+struct malformed_case {
+    std::string postfix;
+    char op;
+    std::size_t position;
+};
+
+void PrintTo(const malformed_case& example, std::ostream* out) { *out << printable(example.postfix); }
+
+class RejectsMalformed : public testing::TestWithParam<malformed_case> {};
+
+TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperands) {
+    const auto& [postfix, op, position] = GetParam();
+    EXPECT_EQ(conversion_error(postfix), malformed_message(op, position)) << postfix;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OperatorsShortOfOperands, RejectsMalformed,
+    testing::Values(malformed_case{"+", '+', 1}, malformed_case{"a+", '+', 2},
+                    malformed_case{"ab+-", '-', 4}, malformed_case{"a+b-", '+', 2},
+                    malformed_case{"ab^^c", '^', 4}, malformed_case{"abc+-/", '/', 6},
+                    malformed_case{"ab+c*/de", '/', 6}));
+
+TEST(RejectsMalformed, EmptyExpression) {
+    EXPECT_EQ(conversion_error(""), "empty expression");
+}
+
+// Random expressions of every kind against the model: well formed, with surplus operands, and
+// malformed, over all 256 byte values.
+TEST(MatchesStringStackModel, OnRandomExpressions) {
+    std::string non_operators;
+    for (int value = 0; value < 256; ++value) {
+        const char symbol = static_cast<char>(value);
+        if (all_operators.find(symbol) == std::string_view::npos) {
+            non_operators += symbol;
+        }
+    }
+    std::mt19937_64 engine(20261222);
+    std::uniform_int_distribution<std::size_t> operator_count(0, 40);
+    std::uniform_int_distribution<int> any_byte(0, 255);
+    std::uniform_int_distribution<int> kind(0, 3);
+
+    for (int round = 0; round < 4000; ++round) {
+        std::string postfix;
+        switch (kind(engine)) {
+            case 0:  // one tree of letters
+                postfix = random_tree(engine, operator_count(engine));
+                break;
+            case 1:  // one tree of arbitrary operand bytes
+                postfix = random_tree(engine, operator_count(engine), non_operators);
+                break;
+            case 2:  // several trees: surplus operands
+                for (int tree = 0; tree < 3; ++tree) {
+                    postfix += random_tree(engine, operator_count(engine) / 4, non_operators);
+                }
+                break;
+            default:  // a tree with bytes overwritten at random, mostly breaking it
+                postfix = random_tree(engine, operator_count(engine));
+                for (int change = 0; change < 2; ++change) {
+                    std::uniform_int_distribution<std::size_t> where(0, postfix.size() - 1);
+                    postfix[where(engine)] = change == 0 ? all_operators[round % 5]
+                                                         : static_cast<char>(any_byte(engine));
+                }
+                break;
+        }
+
+        const model_outcome expected = convert_with_string_stack(postfix);
+        if (expected.prefix) {
+            std::string actual;
+            ASSERT_NO_THROW(actual = convert_to_prefix(postfix)) << printable(postfix);
+            ASSERT_EQ(printable(actual), printable(*expected.prefix)) << printable(postfix);
+        } else {
+            const char op = postfix[expected.fault_position - 1];
+            ASSERT_EQ(conversion_error(postfix), malformed_message(op, expected.fault_position))
+                << printable(postfix);
+        }
+    }
+}
+
+// A million nested operators would overflow the call stack of a recursive conversion.
+TEST(ConvertsDeepExpressions, WithoutRecursion) {
+    constexpr std::size_t depth = 1'000'000;
+
+    std::string left_deep = "a";
+    std::string right_deep(depth + 1, 'a');
+    for (std::size_t i = 0; i < depth; ++i) {
+        left_deep += "b+";
+        right_deep += '-';
+    }
+    std::string left_deep_prefix = std::string(depth, '+') + "a" + std::string(depth, 'b');
+    std::string right_deep_prefix;
+    for (std::size_t i = 0; i < depth; ++i) {
+        right_deep_prefix += "-a";
+    }
+    right_deep_prefix += 'a';
+
+    EXPECT_TRUE(convert_to_prefix(left_deep) == left_deep_prefix);
+    EXPECT_TRUE(convert_to_prefix(right_deep) == right_deep_prefix);
+}
+
+}  // namespace

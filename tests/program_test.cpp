@@ -1,0 +1,310 @@
+// Runs the built program as a user's shell would, with pipes on its standard streams, and
+// checks what it writes and how it exits.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expression_shapes.hpp"
+#include "postfix_to_prefix.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::string_view prompt = "Enter the postfix expression: ";
+constexpr std::string_view result_label = "Prefix expression: ";
+constexpr int timeout_ms = 60'000;
+
+enum class output_kind { pipe, full_device, closed };
+enum class input_kind { pipe, directory };
+
+struct child_process {
+    pid_t pid = -1;
+    int input = -1;   // our end of its standard input, when that is a pipe
+    int output = -1;  // our end of its standard output, when that is a pipe
+    int errors = -1;  // our end of its standard error
+};
+
+struct finished_run {
+    std::string output;
+    std::string errors;
+    int exit_status = -1;
+};
+
+void close_fd(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+child_process start_program(output_kind output = output_kind::pipe,
+                            input_kind input = input_kind::pipe,
+                            const std::vector<std::string>& arguments = {}) {
+    // A child that stops reading must not kill us with SIGPIPE; its own default is restored.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::array<int, 2> in_pipe{-1, -1};
+    std::array<int, 2> out_pipe{-1, -1};
+    std::array<int, 2> err_pipe{-1, -1};
+    if (pipe2(in_pipe.data(), O_CLOEXEC) != 0 || pipe2(out_pipe.data(), O_CLOEXEC) != 0 ||
+        pipe2(err_pipe.data(), O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2 failed";
+        return {};
+    }
+    fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input == input_kind::pipe) {
+        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY, 0);
+    }
+    switch (output) {
+        case output_kind::pipe:
+            posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+            break;
+        case output_kind::full_device:
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+            break;
+        case output_kind::closed:
+            posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+            break;
+    }
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t default_signals;
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::string program = PROGRAM_PATH;
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    child_process child;
+    const int spawned =
+        posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    child.input = in_pipe[1];
+    child.output = out_pipe[0];
+    child.errors = err_pipe[0];
+    if (input != input_kind::pipe) {
+        close_fd(child.input);
+    }
+    if (output != output_kind::pipe) {
+        close_fd(child.output);
+    }
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        close_fd(child.input);
+        close_fd(child.output);
+        close_fd(child.errors);
+        child.pid = -1;
+    }
+    return child;
+}
+
+// Reads standard output until `count` bytes have come, or the time is up, or it closes.
+std::string read_output(child_process& child, std::size_t count) {
+    std::string received;
+    while (child.output >= 0 && received.size() < count) {
+        pollfd ready{child.output, POLLIN, 0};
+        if (poll(&ready, 1, timeout_ms) <= 0) {
+            break;
+        }
+        std::array<char, 4096> buffer{};
+        const ssize_t got = read(child.output, buffer.data(), count - received.size());
+        if (got <= 0) {
+            break;
+        }
+        received.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
+// Sends `input` and closes standard input, collects both outputs, and waits for the exit.
+finished_run finish(child_process& child, std::string_view input, std::string output_so_far = {}) {
+    finished_run run{std::move(output_so_far), {}, -1};
+    if (child.pid < 0) {
+        return run;
+    }
+    std::size_t sent = 0;
+    if (input.empty()) {
+        close_fd(child.input);
+    }
+    while (child.input >= 0 || child.output >= 0 || child.errors >= 0) {
+        std::vector<pollfd> waiting;
+        for (const int fd : {child.input, child.output, child.errors}) {
+            if (fd >= 0) {
+                waiting.push_back({fd, static_cast<short>(fd == child.input ? POLLOUT : POLLIN), 0});
+            }
+        }
+        if (poll(waiting.data(), waiting.size(), timeout_ms) <= 0) {
+            ADD_FAILURE() << "the program did not finish in time";
+            kill(child.pid, SIGKILL);
+            break;
+        }
+        for (const pollfd& entry : waiting) {
+            if (entry.revents == 0) {
+                continue;
+            }
+            if (entry.fd == child.input) {
+                const std::size_t chunk = std::min<std::size_t>(input.size() - sent, 1 << 16);
+                const ssize_t put = write(child.input, input.data() + sent, chunk);
+                if (put > 0) {
+                    sent += static_cast<std::size_t>(put);
+                }
+                if ((put < 0 && errno != EAGAIN) || sent == input.size()) {
+                    close_fd(child.input);  // all sent, or the program stopped reading
+                }
+                continue;
+            }
+            std::array<char, 1 << 16> buffer{};
+            const ssize_t got = read(entry.fd, buffer.data(), buffer.size());
+            const bool is_output = entry.fd == child.output;
+            if (got <= 0) {
+                close_fd(is_output ? child.output : child.errors);
+            } else {
+                (is_output ? run.output : run.errors)
+                    .append(buffer.data(), static_cast<std::size_t>(got));
+            }
+        }
+    }
+    close_fd(child.input);
+    close_fd(child.output);
+    close_fd(child.errors);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+finished_run run_program(std::string_view input, output_kind output = output_kind::pipe) {
+    child_process child = start_program(output);
+    return finish(child, input);
+}
+
+std::string success_output(std::string_view prefix) {
+    return std::string(prompt) + std::string(result_label) + std::string(prefix) + "\n";
+}
+
+struct dialogue_case {
+    std::string name;
+    std::string input;
+    std::string output;
+    std::string errors;
+    int exit_status;
+};
+
+void PrintTo(const dialogue_case& example, std::ostream* out) { *out << example.name; }
+
+class Dialogue : public testing::TestWithParam<dialogue_case> {};
+
+TEST_P(Dialogue, WritesExactlyTheExpectedBytes) {
+    const dialogue_case& expected = GetParam();
+    const finished_run run = run_program(expected.input);
+    EXPECT_EQ(run.output, expected.output);
+    EXPECT_EQ(run.errors, expected.errors);
+    EXPECT_EQ(run.exit_status, expected.exit_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PipedInput, Dialogue,
+    testing::Values(
+        dialogue_case{"OneLine", "ab+c*\n", success_output("*+abc"), "", 0},
+        dialogue_case{"LeadingWhitespace", "  \nab+\n", success_output("+ab"), "", 0},
+        dialogue_case{"EveryWhitespaceByte", " \t\n\v\f\rab+\r\n", success_output("+ab"), "", 0},
+        dialogue_case{"OnlyTheFirstWordIsRead", "ab+ cd*\nef/\n", success_output("+ab"), "", 0},
+        dialogue_case{"NoLineEndAtEndOfInput", "ab+", success_output("+ab"), "", 0},
+        dialogue_case{"SurplusOperandsAreSilent", "ab+c\n", success_output("c"), "", 0},
+        dialogue_case{"BytesOutsideAscii", "\x80\xfe\0+\n"s, success_output("+\xfe\0"s), "", 0},
+        dialogue_case{"MalformedExpression", "ab+-\n", std::string(prompt),
+                      "postfix-to-prefix: malformed expression: operator '-' at position 4 has "
+                      "fewer than two operands\n",
+                      1},
+        dialogue_case{"EmptyInput", "", std::string(prompt),
+                      "postfix-to-prefix: no expression was read\n", 1},
+        dialogue_case{"OnlyWhitespace", " \n\t\n", std::string(prompt),
+                      "postfix-to-prefix: no expression was read\n", 1}),
+    [](const testing::TestParamInfo<dialogue_case>& info) { return info.param.name; });
+
+TEST(Dialogue, IgnoresCommandLineArguments) {
+    child_process child = start_program(output_kind::pipe, input_kind::pipe, {"--help", "x"});
+    const finished_run run = finish(child, "ab-\n");
+    EXPECT_EQ(run.output, success_output("-ab"));
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(Dialogue, PromptsBeforeAnyInputIsSent) {
+    child_process child = start_program();
+    const std::string shown = read_output(child, prompt.size());
+    EXPECT_EQ(shown, prompt);
+    const finished_run run = finish(child, "ab*\n", shown);
+    EXPECT_EQ(run.output, success_output("*ab"));
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(Dialogue, ConvertsAnExpressionOfMegabytes) {
+    std::mt19937_64 engine(7);
+    const std::string postfix = random_tree(engine, 3'000'000);
+    const finished_run run = run_program(postfix + "\n");
+    EXPECT_TRUE(run.output == success_output(convert_to_prefix(postfix)));
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(Failures, OutputThatCannotBeWrittenIsAnError) {
+    struct output_failure {
+        output_kind output;
+        std::string errors;
+    };
+    for (const auto& [output, errors] :
+         {output_failure{output_kind::full_device,
+                         "postfix-to-prefix: write error: No space left on device\n"},
+          output_failure{output_kind::closed,
+                         "postfix-to-prefix: write error: Bad file descriptor\n"}}) {
+        const finished_run run = run_program("ab+\n", output);
+        EXPECT_EQ(run.errors, errors);
+        EXPECT_EQ(run.exit_status, 1);
+    }
+}
+
+TEST(Failures, InputThatCannotBeReadIsAnError) {
+    child_process child = start_program(output_kind::pipe, input_kind::directory);
+    const finished_run run = finish(child, "");
+    EXPECT_EQ(run.output, prompt);
+    EXPECT_EQ(run.errors, "postfix-to-prefix: read error: Is a directory\n");
+    EXPECT_EQ(run.exit_status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+// Makers of well-formed postfix expressions of a chosen size and shape, for tests, benchmarks
+// and the fuzzer's starting inputs. None of them recurses deeper than the log of the size.
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <string_view>
+
+constexpr std::string_view all_operators = "+-*/^";
+constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
+
+// Cycles through `symbols`, so that long expressions are not one repeated byte.
+inline char cycling_symbol(std::string_view symbols, std::size_t index) {
+    return symbols[index % symbols.size()];
+}
+
+// ab+c+d+... : every operator's left-hand operand is the chain so far.
+inline std::string left_deep_chain(std::size_t operator_count) {
+    std::string expression;
+    expression.reserve(2 * operator_count + 1);
+    expression += cycling_symbol(letters, 0);
+    for (std::size_t i = 0; i < operator_count; ++i) {
+        expression += cycling_symbol(letters, i + 1);
+        expression += cycling_symbol(all_operators, i);
+    }
+    return expression;
+}
+
+// abcd...+++ : every operator's right-hand operand is the rest of the chain.
+inline std::string right_deep_chain(std::size_t operator_count) {
+    std::string expression;
+    expression.reserve(2 * operator_count + 1);
+    for (std::size_t i = 0; i <= operator_count; ++i) {
+        expression += cycling_symbol(letters, i);
+    }
+    for (std::size_t i = 0; i < operator_count; ++i) {
+        expression += cycling_symbol(all_operators, i);
+    }
+    return expression;
+}
+
+inline void append_balanced_tree(std::string& expression, std::size_t operand_count) {
+    if (operand_count == 1) {
+        expression += cycling_symbol(letters, expression.size());
+        return;
+    }
+    append_balanced_tree(expression, operand_count - operand_count / 2);
+    append_balanced_tree(expression, operand_count / 2);
+    expression += cycling_symbol(all_operators, expression.size());
+}
+
+// Both operands of every operator differ in size by at most one operand.
+inline std::string balanced_tree(std::size_t operator_count) {
+    std::string expression;
+    expression.reserve(2 * operator_count + 1);
+    append_balanced_tree(expression, operator_count + 1);
+    return expression;
+}
+
+// A tree of random shape: at each step an operator comes next with even odds whenever two
+// sub-expressions are there to take, so that operators and operands mix unpredictably.
+// Operands are drawn from `operands`, which must hold no operator.
+inline std::string random_tree(std::mt19937_64& engine, std::size_t operator_count,
+                               std::string_view operands = letters) {
+    std::string expression;
+    expression.reserve(2 * operator_count + 1);
+    std::uniform_int_distribution<std::size_t> pick_operand(0, operands.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick_operator(0, all_operators.size() - 1);
+    std::bernoulli_distribution operator_next(0.5);
+    std::size_t operands_left = operator_count + 1;
+    std::size_t operators_left = operator_count;
+    std::size_t complete = 0;  // sub-expressions on hand
+    while (operands_left + operators_left > 0) {
+        const bool operator_allowed = complete >= 2 && operators_left > 0;
+        if (operator_allowed && (operands_left == 0 || operator_next(engine))) {
+            expression += all_operators[pick_operator(engine)];
+            --operators_left;
+            --complete;
+        } else {
+            expression += operands[pick_operand(engine)];
+            --operands_left;
+            ++complete;
+        }
+    }
+    return expression;
+}
