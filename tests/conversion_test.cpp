@@ -60,7 +60,9 @@ struct conversion_case {
     std::string prefix;
 };
 
-void PrintTo(const conversion_case& example, std::ostream* out) { *out << printable(example.postfix); }
+void PrintTo(const conversion_case& example, std::ostream* out) {
+    *out << printable(example.postfix);
+}
 
 class ConvertsToPrefix : public testing::TestWithParam<conversion_case> {};
 
@@ -71,22 +73,21 @@ TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamplesAndEdgeCases, ConvertsToPrefix,
-    testing::Values(
-        conversion_case{"ab+", "+ab"}, conversion_case{"ab+c*", "*+abc"},
-        conversion_case{"abc*+", "+a*bc"}, conversion_case{"ab-c/", "/-abc"},
-        conversion_case{"ab+cd-*", "*+ab-cd"}, conversion_case{"abc^^", "^a^bc"},
-        conversion_case{"123++", "+1+23"}, conversion_case{"xy/z^w-", "-^/xyzw"},
-        // a lone operand
-        conversion_case{"a", "a"},
-        // surplus operands: the last complete sub-expression is the result
-        conversion_case{"ab", "b"}, conversion_case{"ab+c", "c"}, conversion_case{"ab+cd", "d"},
-        conversion_case{"ab+cd*", "*cd"},
-        // operand order of non-commutative operators
-        conversion_case{"ab-", "-ab"}, conversion_case{"ab/", "/ab"},
-        // digits are separate operands; any other byte is an operand too
-        conversion_case{"12+", "+12"}, conversion_case{"ab%", "%"}, conversion_case{"(a+", "+(a"},
-        conversion_case{"\x80\xff+", "+\x80\xff"}, conversion_case{"\0a+"s, "+\0a"s},
-        conversion_case{"a\tb+", "+\tb"}));
+    testing::Values(conversion_case{"ab+", "+ab"}, conversion_case{"ab+c*", "*+abc"},
+                    conversion_case{"abc*+", "+a*bc"}, conversion_case{"ab-c/", "/-abc"},
+                    conversion_case{"ab+cd-*", "*+ab-cd"}, conversion_case{"abc^^", "^a^bc"},
+                    conversion_case{"123++", "+1+23"}, conversion_case{"xy/z^w-", "-^/xyzw"},
+                    // a lone operand
+                    conversion_case{"a", "a"},
+                    // surplus operands: the last complete sub-expression is the result
+                    conversion_case{"ab", "b"}, conversion_case{"ab+c", "c"},
+                    conversion_case{"ab+cd", "d"}, conversion_case{"ab+cd*", "*cd"},
+                    // operand order of non-commutative operators
+                    conversion_case{"ab-", "-ab"}, conversion_case{"ab/", "/ab"},
+                    // digits are separate operands; any other byte is an operand too
+                    conversion_case{"12+", "+12"}, conversion_case{"ab%", "%"},
+                    conversion_case{"(a+", "+(a"}, conversion_case{"\x80\xff+", "+\x80\xff"},
+                    conversion_case{"\0a+"s, "+\0a"s}, conversion_case{"a\tb+", "+\tb"}));
 
 struct malformed_case {
     std::string postfix;
@@ -94,7 +95,9 @@ struct malformed_case {
     std::size_t position;
 };
 
-void PrintTo(const malformed_case& example, std::ostream* out) { *out << printable(example.postfix); }
+void PrintTo(const malformed_case& example, std::ostream* out) {
+    *out << printable(example.postfix);
+}
 
 class RejectsMalformed : public testing::TestWithParam<malformed_case> {};
 
@@ -103,66 +106,74 @@ TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperands) {
     EXPECT_EQ(conversion_error(postfix), malformed_message(op, position)) << postfix;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OperatorsShortOfOperands, RejectsMalformed,
-    testing::Values(malformed_case{"+", '+', 1}, malformed_case{"a+", '+', 2},
-                    malformed_case{"ab+-", '-', 4}, malformed_case{"a+b-", '+', 2},
-                    malformed_case{"ab^^c", '^', 4}, malformed_case{"abc+-/", '/', 6},
-                    malformed_case{"ab+c*/de", '/', 6}));
+INSTANTIATE_TEST_SUITE_P(OperatorsShortOfOperands, RejectsMalformed,
+                         testing::Values(malformed_case{"+", '+', 1}, malformed_case{"a+", '+', 2},
+                                         malformed_case{"ab+-", '-', 4},
+                                         malformed_case{"a+b-", '+', 2},
+                                         malformed_case{"ab^^c", '^', 4},
+                                         malformed_case{"abc+-/", '/', 6},
+                                         malformed_case{"ab+c*/de", '/', 6}));
 
-TEST(RejectsMalformed, EmptyExpression) {
-    EXPECT_EQ(conversion_error(""), "empty expression");
+TEST(RejectsMalformed, EmptyExpression) { EXPECT_EQ(conversion_error(""), "empty expression"); }
+
+// One random expression of the given kind: 0 and 1 are single trees, 2 has surplus operands,
+// 3 is a tree with bytes overwritten at random, which mostly breaks it.
+std::string random_expression(std::mt19937_64& engine, int kind) {
+    std::string non_operators;
+    for (int value = 0; value < 256; ++value) {
+        if (all_operators.find(static_cast<char>(value)) == std::string_view::npos) {
+            non_operators += static_cast<char>(value);
+        }
+    }
+    std::uniform_int_distribution<std::size_t> operator_count(0, 40);
+    std::string postfix;
+    switch (kind) {
+        case 0:
+            return random_tree(engine, operator_count(engine));
+        case 1:
+            return random_tree(engine, operator_count(engine), non_operators);
+        case 2:
+            for (int tree = 0; tree < 3; ++tree) {
+                postfix += random_tree(engine, operator_count(engine) / 4, non_operators);
+            }
+            return postfix;
+        default:
+            postfix = random_tree(engine, operator_count(engine));
+            std::uniform_int_distribution<std::size_t> where(0, postfix.size() - 1);
+            std::uniform_int_distribution<std::size_t> which_operator(0, all_operators.size() - 1);
+            std::uniform_int_distribution<int> any_byte(0, 255);
+            postfix[where(engine)] = all_operators[which_operator(engine)];
+            postfix[where(engine)] = static_cast<char>(any_byte(engine));
+            return postfix;
+    }
+}
+
+testing::AssertionResult agrees_with_model(const std::string& postfix) {
+    const model_outcome expected = convert_with_string_stack(postfix);
+    const std::string expected_answer =
+        expected.prefix
+            ? printable(*expected.prefix)
+            : malformed_message(postfix[expected.fault_position - 1], expected.fault_position);
+    std::string answer;
+    try {
+        answer = printable(convert_to_prefix(postfix));
+    } catch (const std::invalid_argument& error) {
+        answer = error.what();
+    }
+    if (answer == expected_answer) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << printable(postfix) << " gave " << answer << " instead of " << expected_answer;
 }
 
 // Random expressions of every kind against the model: well formed, with surplus operands, and
 // malformed, over all 256 byte values.
 TEST(MatchesStringStackModel, OnRandomExpressions) {
-    std::string non_operators;
-    for (int value = 0; value < 256; ++value) {
-        const char symbol = static_cast<char>(value);
-        if (all_operators.find(symbol) == std::string_view::npos) {
-            non_operators += symbol;
-        }
-    }
     std::mt19937_64 engine(20261222);
-    std::uniform_int_distribution<std::size_t> operator_count(0, 40);
-    std::uniform_int_distribution<int> any_byte(0, 255);
     std::uniform_int_distribution<int> kind(0, 3);
-
     for (int round = 0; round < 4000; ++round) {
-        std::string postfix;
-        switch (kind(engine)) {
-            case 0:  // one tree of letters
-                postfix = random_tree(engine, operator_count(engine));
-                break;
-            case 1:  // one tree of arbitrary operand bytes
-                postfix = random_tree(engine, operator_count(engine), non_operators);
-                break;
-            case 2:  // several trees: surplus operands
-                for (int tree = 0; tree < 3; ++tree) {
-                    postfix += random_tree(engine, operator_count(engine) / 4, non_operators);
-                }
-                break;
-            default:  // a tree with bytes overwritten at random, mostly breaking it
-                postfix = random_tree(engine, operator_count(engine));
-                for (int change = 0; change < 2; ++change) {
-                    std::uniform_int_distribution<std::size_t> where(0, postfix.size() - 1);
-                    postfix[where(engine)] = change == 0 ? all_operators[round % 5]
-                                                         : static_cast<char>(any_byte(engine));
-                }
-                break;
-        }
-
-        const model_outcome expected = convert_with_string_stack(postfix);
-        if (expected.prefix) {
-            std::string actual;
-            ASSERT_NO_THROW(actual = convert_to_prefix(postfix)) << printable(postfix);
-            ASSERT_EQ(printable(actual), printable(*expected.prefix)) << printable(postfix);
-        } else {
-            const char op = postfix[expected.fault_position - 1];
-            ASSERT_EQ(conversion_error(postfix), malformed_message(op, expected.fault_position))
-                << printable(postfix);
-        }
+        ASSERT_TRUE(agrees_with_model(random_expression(engine, kind(engine))));
     }
 }
 

@@ -22,8 +22,6 @@
 #include "expression_shapes.hpp"
 #include "postfix_to_prefix.hpp"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::string_literals;
@@ -103,6 +101,7 @@ child_process start_program(output_kind output = output_kind::pipe,
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) {
         argv.push_back(word.data());
     }
@@ -153,6 +152,30 @@ std::string read_output(child_process& child, std::size_t count) {
     return received;
 }
 
+// Writes the next part of `input` that the pipe takes; closes it once all is sent, or once the
+// program has stopped reading.
+void send_some(child_process& child, std::string_view input, std::size_t& sent) {
+    const std::size_t chunk = std::min<std::size_t>(input.size() - sent, 1 << 16);
+    const ssize_t put = write(child.input, input.data() + sent, chunk);
+    if (put > 0) {
+        sent += static_cast<std::size_t>(put);
+    }
+    if ((put < 0 && errno != EAGAIN) || sent == input.size()) {
+        close_fd(child.input);
+    }
+}
+
+// Appends what `fd` has to `received`; closes it at the end of the stream.
+void receive_some(int& fd, std::string& received) {
+    std::array<char, 1 << 16> buffer{};
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got <= 0) {
+        close_fd(fd);
+    } else {
+        received.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
 // Sends `input` and closes standard input, collects both outputs, and waits for the exit.
 finished_run finish(child_process& child, std::string_view input, std::string output_so_far = {}) {
     finished_run run{std::move(output_so_far), {}, -1};
@@ -164,41 +187,22 @@ finished_run finish(child_process& child, std::string_view input, std::string ou
         close_fd(child.input);
     }
     while (child.input >= 0 || child.output >= 0 || child.errors >= 0) {
-        std::vector<pollfd> waiting;
-        for (const int fd : {child.input, child.output, child.errors}) {
-            if (fd >= 0) {
-                waiting.push_back({fd, static_cast<short>(fd == child.input ? POLLOUT : POLLIN), 0});
-            }
-        }
+        std::array<pollfd, 3> waiting{{{child.input, POLLOUT, 0},
+                                       {child.output, POLLIN, 0},
+                                       {child.errors, POLLIN, 0}}};  // poll skips fds below 0
         if (poll(waiting.data(), waiting.size(), timeout_ms) <= 0) {
             ADD_FAILURE() << "the program did not finish in time";
             kill(child.pid, SIGKILL);
             break;
         }
-        for (const pollfd& entry : waiting) {
-            if (entry.revents == 0) {
-                continue;
-            }
-            if (entry.fd == child.input) {
-                const std::size_t chunk = std::min<std::size_t>(input.size() - sent, 1 << 16);
-                const ssize_t put = write(child.input, input.data() + sent, chunk);
-                if (put > 0) {
-                    sent += static_cast<std::size_t>(put);
-                }
-                if ((put < 0 && errno != EAGAIN) || sent == input.size()) {
-                    close_fd(child.input);  // all sent, or the program stopped reading
-                }
-                continue;
-            }
-            std::array<char, 1 << 16> buffer{};
-            const ssize_t got = read(entry.fd, buffer.data(), buffer.size());
-            const bool is_output = entry.fd == child.output;
-            if (got <= 0) {
-                close_fd(is_output ? child.output : child.errors);
-            } else {
-                (is_output ? run.output : run.errors)
-                    .append(buffer.data(), static_cast<std::size_t>(got));
-            }
+        if (waiting[0].revents != 0) {
+            send_some(child, input, sent);
+        }
+        if (waiting[1].revents != 0) {
+            receive_some(child.output, run.output);
+        }
+        if (waiting[2].revents != 0) {
+            receive_some(child.errors, run.errors);
         }
     }
     close_fd(child.input);

@@ -25,6 +25,20 @@ int report_write_error(int error_number) {
     return report_failure("write error: " + std::generic_category().message(error_number));
 }
 
+// When standard input is a file, the stream can tell how much of it is left. Room for that much
+// up front spares the copies a string makes as it grows while the word is read; pages that are
+// never written cost nothing. It is only a hint, so a refusal is no error.
+void reserve_for_rest_of_input(std::string& postfix_expr) {
+    try {
+        const std::streamsize available = std::cin.rdbuf()->in_avail();
+        if (available > 0) {
+            postfix_expr.reserve(static_cast<std::size_t>(available));
+        }
+    } catch (const std::exception&) {
+        // Too large to reserve: the string grows as it would have anyway.
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -43,6 +57,7 @@ int main() {
         }
 
         std::string postfix_expr;
+        reserve_for_rest_of_input(postfix_expr);
         if (!(std::cin >> postfix_expr)) {
             return report_failure("no expression was read");
         }

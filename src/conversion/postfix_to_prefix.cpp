@@ -1,34 +1,46 @@
 #include "postfix_to_prefix.hpp"
 
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
-// Marks an operator whose right-hand operand is already complete. Operators are ASCII, so the
-// high bit of the byte is free to carry that one fact.
-constexpr unsigned char right_operand_done = 0x80U;
-
-// Reads the expression left to right, counting the complete sub-expressions an operator would
-// find, and throws for the first operator that finds fewer than two.
-void check_operands(const std::string& postfix_expr) {
-    if (postfix_expr.empty()) {
-        throw std::invalid_argument("empty expression");
+// is_operator for every byte value, so that the conversion loop classifies a symbol with one
+// load and no branch.
+constexpr std::array<bool, 256> operator_bytes = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t value = 0; value < table.size(); ++value) {
+        table[value] = is_operator(static_cast<char>(value));
     }
+    return table;
+}();
+
+// Marks an operator whose right-hand operand is complete. Operators are ASCII, so the high bit
+// of the byte is free to carry that one fact.
+constexpr unsigned right_operand_done = 0x80U;
+
+// The position, counted from 1, of the first operator in postfix_expr[0, end) that finds fewer
+// than two complete sub-expressions before it; 0 when there is none.
+std::size_t first_operator_short_of_operands(const std::string& postfix_expr, std::size_t end) {
     std::size_t complete = 0;
-    for (std::size_t position = 0; position < postfix_expr.size(); ++position) {
-        const char symbol = postfix_expr[position];
-        if (!is_operator(symbol)) {
+    for (std::size_t position = 0; position < end; ++position) {
+        if (!is_operator(postfix_expr[position])) {
             ++complete;
         } else if (complete < 2) {
-            throw std::invalid_argument("malformed expression: operator '" + std::string(1, symbol) +
-                                        "' at position " + std::to_string(position + 1) +
-                                        " has fewer than two operands");
+            return position + 1;
         } else {
             --complete;  // two operands become one sub-expression
         }
     }
+    return 0;
+}
+
+[[noreturn]] void throw_short_of_operands(const std::string& postfix_expr, std::size_t position) {
+    throw std::invalid_argument("malformed expression: operator '" +
+                                std::string(1, postfix_expr.at(position - 1)) + "' at position " +
+                                std::to_string(position) + " has fewer than two operands");
 }
 
 }  // namespace
@@ -38,37 +50,67 @@ void check_operands(const std::string& postfix_expr) {
 // is met, and each operator once both its operands are written, from the back of the result
 // towards the front, therefore leaves the prefix form. Only operators still waiting for an
 // operand are kept, one byte each, so nothing is copied twice and no call recurses.
+//
+// The backward scan takes in exactly the last complete sub-expression; whatever lies before it
+// is surplus, and is only checked for operators short of operands. If the scan runs out of input
+// first, some operator lacks an operand, and a forward check finds the first such one.
 std::string convert_to_prefix(const std::string& postfix_expr) {
-    check_operands(postfix_expr);
-
-    std::string prefix(postfix_expr.size(), '\0');
-    std::size_t written_from = prefix.size();  // the result so far is prefix[written_from, end)
-    std::vector<unsigned char> waiting;        // operators still missing an operand, innermost last
-    waiting.reserve(postfix_expr.size() / 2);
-
-    std::size_t position = postfix_expr.size();
-    while (position > 0) {
-        --position;
-        const char symbol = postfix_expr[position];
-        if (is_operator(symbol)) {
-            waiting.push_back(static_cast<unsigned char>(symbol));
-            continue;
-        }
-        prefix[--written_from] = symbol;
-        // The operand completes a sub-expression, and with it every waiting operator whose
-        // right-hand operand was already done.
-        while (!waiting.empty() && (waiting.back() & right_operand_done) != 0) {
-            prefix[--written_from] = static_cast<char>(waiting.back() & ~right_operand_done);
-            waiting.pop_back();
-        }
-        if (waiting.empty()) {
-            break;  // the last sub-expression is whole; anything before it is surplus
-        }
-        waiting.back() |= right_operand_done;
+    const std::size_t length = postfix_expr.size();
+    if (length == 0) {
+        throw std::invalid_argument("empty expression");
     }
 
-    // The last sub-expression began at `position`; with surplus operands it is shorter than the
-    // input, and the unused front of the buffer goes.
-    prefix.erase(0, written_from);
+    std::string prefix(length, '\0');
+    char* written_from = prefix.data() + length;  // the result so far is [written_from, end)
+
+    // The operators still missing an operand: the innermost in `top`, the others in `below`,
+    // whose bottom is an unmarked sentinel (the first `top`), so that the loop needs no test for an
+    // empty stack.
+    // An operator holds at least two more bytes, so there are never more than length / 2.
+    // Left uninitialised on purpose: only as much of it as the stack reaches is ever touched.
+    auto below = std::make_unique_for_overwrite<unsigned char[]>(  // NOLINT(*-avoid-c-arrays)
+        length / 2 + 2);
+    unsigned top = 0;
+    std::size_t depth = 0;  // number of waiting operators; `top` is below[depth] when pushed
+
+    // The loop has no branch on the kind of symbol, which would be mispredicted about half the
+    // time on a random tree: both kinds do the work of both, and `is_op` decides what of it
+    // stays. `keep` is all ones for an operand and zero for an operator.
+    const char* const first = postfix_expr.data();
+    const char* next = first + length;
+    while (true) {
+        if (next == first) {  // the input ran out: some operator lacks an operand
+            throw_short_of_operands(postfix_expr,
+                                    first_operator_short_of_operands(postfix_expr, length));
+        }
+        const char symbol = *--next;
+        const unsigned is_op = operator_bytes[static_cast<unsigned char>(symbol)] ? 1U : 0U;
+        const unsigned keep = is_op - 1U;
+
+        // An operator is pushed: it becomes `top`, the old top goes below it.
+        below[depth] = static_cast<unsigned char>(top);
+        depth += is_op;
+        top = (top & keep) | (static_cast<unsigned char>(symbol) & ~keep);
+
+        // An operand is written. It completes a sub-expression, and with it every waiting
+        // operator whose right-hand operand was already done (none when `symbol` was pushed).
+        written_from[-1] = symbol;
+        written_from -= keep & 1U;
+        while ((top & right_operand_done) != 0) {
+            *--written_from = static_cast<char>(top & ~right_operand_done);
+            top = below[--depth];
+        }
+        if (depth == 0) {
+            break;  // the last sub-expression is whole
+        }
+        top |= keep & right_operand_done;  // a completed operand is the right-hand one
+    }
+
+    const auto start = static_cast<std::size_t>(next - first);
+    if (const std::size_t position = first_operator_short_of_operands(postfix_expr, start);
+        position != 0) {
+        throw_short_of_operands(postfix_expr, position);
+    }
+    prefix.erase(0, start);  // the unused front of the buffer, as long as the surplus
     return prefix;
 }
