@@ -106,13 +106,14 @@ TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperands) {
     EXPECT_EQ(conversion_error(postfix), malformed_message(op, position)) << postfix;
 }
 
-INSTANTIATE_TEST_SUITE_P(OperatorsShortOfOperands, RejectsMalformed,
-                         testing::Values(malformed_case{"+", '+', 1}, malformed_case{"a+", '+', 2},
-                                         malformed_case{"ab+-", '-', 4},
-                                         malformed_case{"a+b-", '+', 2},
-                                         malformed_case{"ab^^c", '^', 4},
-                                         malformed_case{"abc+-/", '/', 6},
-                                         malformed_case{"ab+c*/de", '/', 6}));
+INSTANTIATE_TEST_SUITE_P(
+    OperatorsShortOfOperands, RejectsMalformed,
+    testing::Values(malformed_case{"+", '+', 1}, malformed_case{"a+", '+', 2},
+                    malformed_case{"ab+-", '-', 4}, malformed_case{"a+b-", '+', 2},
+                    malformed_case{"ab^^c", '^', 4}, malformed_case{"abc+-/", '/', 6},
+                    malformed_case{"ab+c*/de", '/', 6},
+                    // more operators waiting than a well-formed expression of that length holds
+                    malformed_case{"a//-*", '/', 2}, malformed_case{"+++++", '+', 1}));
 
 TEST(RejectsMalformed, EmptyExpression) { EXPECT_EQ(conversion_error(""), "empty expression"); }
 

@@ -66,10 +66,11 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
     // The operators still missing an operand: the innermost in `top`, the others in `below`,
     // whose bottom is an unmarked sentinel (the first `top`), so that the loop needs no test for an
     // empty stack.
-    // An operator holds at least two more bytes, so there are never more than length / 2.
-    // Left uninitialised on purpose: only as much of it as the stack reaches is ever touched.
+    // A well-formed expression keeps at most length / 2 operators waiting, a malformed one up to
+    // all of its bytes. Left uninitialised on purpose: only as much of it as the stack reaches is
+    // ever touched.
     auto below = std::make_unique_for_overwrite<unsigned char[]>(  // NOLINT(*-avoid-c-arrays)
-        length / 2 + 2);
+        length + 1);
     unsigned top = 0;
     std::size_t depth = 0;  // number of waiting operators; `top` is below[depth] when pushed
 
