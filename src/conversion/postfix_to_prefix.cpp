@@ -1,21 +1,10 @@
 #include "postfix_to_prefix.hpp"
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
 
 namespace {
-
-// is_operator for every byte value, so that the conversion loop classifies a symbol with one
-// load and no branch.
-constexpr std::array<bool, 256> operator_bytes = [] {
-    std::array<bool, 256> table{};
-    for (std::size_t value = 0; value < table.size(); ++value) {
-        table[value] = is_operator(static_cast<char>(value));
-    }
-    return table;
-}();
 
 // Marks an operator whose right-hand operand is complete. Operators are ASCII, so the high bit
 // of the byte is free to carry that one fact.
@@ -63,20 +52,16 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
     std::string prefix(length, '\0');
     char* written_from = prefix.data() + length;  // the result so far is [written_from, end)
 
-    // The operators still missing an operand: the innermost in `top`, the others in `below`,
-    // whose bottom is an unmarked sentinel (the first `top`), so that the loop needs no test for an
-    // empty stack.
-    // A well-formed expression keeps at most length / 2 operators waiting, a malformed one up to
-    // all of its bytes. Left uninitialised on purpose: only as much of it as the stack reaches is
-    // ever touched.
+    // The operators still missing an operand: the innermost in `top`, the others in `below`.
+    // The bottom of the stack is an unmarked sentinel (the first `top`), so that popping needs
+    // no test for an empty stack. A well-formed expression keeps at most length / 2 operators
+    // waiting, a malformed one up to all of its bytes. Left uninitialised on purpose: only as
+    // much of it as the stack reaches is ever touched.
     auto below = std::make_unique_for_overwrite<unsigned char[]>(  // NOLINT(*-avoid-c-arrays)
         length + 1);
     unsigned top = 0;
-    std::size_t depth = 0;  // number of waiting operators; `top` is below[depth] when pushed
+    std::size_t depth = 0;  // operators waiting
 
-    // The loop has no branch on the kind of symbol, which would be mispredicted about half the
-    // time on a random tree: both kinds do the work of both, and `is_op` decides what of it
-    // stays. `keep` is all ones for an operand and zero for an operator.
     const char* const first = postfix_expr.data();
     const char* next = first + length;
     while (true) {
@@ -85,18 +70,14 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
                                     first_operator_short_of_operands(postfix_expr, length));
         }
         const char symbol = *--next;
-        const unsigned is_op = operator_bytes[static_cast<unsigned char>(symbol)] ? 1U : 0U;
-        const unsigned keep = is_op - 1U;
-
-        // An operator is pushed: it becomes `top`, the old top goes below it.
-        below[depth] = static_cast<unsigned char>(top);
-        depth += is_op;
-        top = (top & keep) | (static_cast<unsigned char>(symbol) & ~keep);
-
-        // An operand is written. It completes a sub-expression, and with it every waiting
-        // operator whose right-hand operand was already done (none when `symbol` was pushed).
-        written_from[-1] = symbol;
-        written_from -= keep & 1U;
+        if (is_operator(symbol)) {
+            below[depth++] = static_cast<unsigned char>(top);
+            top = static_cast<unsigned char>(symbol);
+            continue;
+        }
+        // The operand completes a sub-expression, and with it every waiting operator whose
+        // right-hand operand was already done.
+        *--written_from = symbol;
         while ((top & right_operand_done) != 0) {
             *--written_from = static_cast<char>(top & ~right_operand_done);
             top = below[--depth];
@@ -104,7 +85,7 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
         if (depth == 0) {
             break;  // the last sub-expression is whole
         }
-        top |= keep & right_operand_done;  // a completed operand is the right-hand one
+        top |= right_operand_done;  // the operand just completed was the right-hand one
     }
 
     const auto start = static_cast<std::size_t>(next - first);
