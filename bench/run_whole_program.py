@@ -96,6 +96,12 @@ def instructions(command: list[str], input_path: Path) -> int | None:
     return int(found.group(1)) if found else None
 
 
+def print_table(header: list[str], lines: list[list[str]]) -> None:
+    """Prints a Markdown table."""
+    for cells in (header, ["---"] * len(header), *lines):
+        print("| " + " | ".join(cells) + " |")
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7)
@@ -166,24 +172,20 @@ def main() -> None:
             writer.writerow({key: (f"{value:.6f}" if isinstance(value, float) else value)
                              for key, value in row.items()})
 
-    print("| input | shape | size | program | floor (>> and write back) | ratio "
-          "| peak memory | peak memory / input |")
-    print("|---|---|---|---|---|---|---|---|")
-    for row in rows:
-        if row["comparison"] == "floor":
-            print(f"| {row['input']} | {row['shape']} | {row['bytes'] / MIB:.0f} MiB "
-                  f"| {row['program_s'] * 1000:.0f} ms | {row['yardstick_s'] * 1000:.0f} ms "
-                  f"| {row['ratio']:.2f}x | {row['program_peak_kib'] / 1024:.1f} MiB "
-                  f"| {row['program_peak_over_input']:.2f}x |")
+    print_table(["input", "shape", "size", "program", "floor (>> and write back)", "ratio",
+                 "peak memory", "peak memory / input"],
+                [[row["input"], row["shape"], f"{row['bytes'] / MIB:.0f} MiB",
+                  f"{row['program_s'] * 1000:.0f} ms", f"{row['yardstick_s'] * 1000:.0f} ms",
+                  f"{row['ratio']:.2f}x", f"{row['program_peak_kib'] / 1024:.1f} MiB",
+                  f"{row['program_peak_over_input']:.2f}x"]
+                 for row in rows if row["comparison"] == "floor"])
     print()
-    print("| input | program | stack-of-strings program | speed-up "
-          "| program peak memory |")
-    print("|---|---|---|---|---|")
-    for row in rows:
-        if row["comparison"] == "string_stack":
-            print(f"| {row['shape']}, {row['bytes']} bytes | {row['program_s'] * 1000:.2f} ms "
-                  f"| {row['yardstick_s'] * 1000:.2f} ms | {1 / row['ratio']:.2f}x "
-                  f"| {row['program_peak_kib'] / 1024:.1f} MiB |")
+    print_table(["input", "program", "stack-of-strings program", "speed-up",
+                 "program peak memory"],
+                [[f"{row['shape']}, {row['bytes']} bytes", f"{row['program_s'] * 1000:.2f} ms",
+                  f"{row['yardstick_s'] * 1000:.2f} ms", f"{1 / row['ratio']:.2f}x",
+                  f"{row['program_peak_kib'] / 1024:.1f} MiB"]
+                 for row in rows if row["comparison"] == "string_stack"])
     for note in notes:
         print()
         print(note)

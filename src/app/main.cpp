@@ -2,8 +2,10 @@
 // prefix form on standard output.
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
+#include <ios>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -43,8 +45,8 @@ void reserve_for_rest_of_input(std::string& postfix_expr) {
 
 int main() {
     try {
-        // The streams need not interleave with C stdio; without that they read and write
-        // whole buffers instead of one byte at a time.
+        // Nothing here uses C stdio, so the streams need not keep in step with it; on their own
+        // they read and write whole buffers instead of one byte at a time.
         std::ios::sync_with_stdio(false);
         // Rethrow what fails inside a read (an unreadable input, an allocation failure) instead
         // of turning it into a quiet end of input.
