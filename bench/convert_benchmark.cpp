@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "expression_shapes.hpp"
@@ -16,23 +15,9 @@ namespace {
 
 constexpr std::size_t kib = 1024;
 
-std::string make_shape(const std::string& shape, std::size_t bytes) {
-    const std::size_t operator_count = (bytes - 1) / 2;
-    if (shape == "left_deep") {
-        return left_deep_chain(operator_count);
-    }
-    if (shape == "right_deep") {
-        return right_deep_chain(operator_count);
-    }
-    if (shape == "balanced") {
-        return balanced_tree(operator_count);
-    }
-    std::mt19937_64 engine(bytes);
-    return random_tree(engine, operator_count);
-}
-
 void conversion(benchmark::State& state, const std::string& shape) {
-    const std::string postfix_expr = make_shape(shape, static_cast<std::size_t>(state.range(0)));
+    const std::string postfix_expr =
+        expression_of_shape(shape, static_cast<std::size_t>(state.range(0))).value();
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
         std::string prefix_expr = convert_to_prefix(postfix_expr);
         benchmark::DoNotOptimize(prefix_expr);
@@ -41,7 +26,8 @@ void conversion(benchmark::State& state, const std::string& shape) {
 }
 
 void string_stack_model(benchmark::State& state, const std::string& shape) {
-    const std::string postfix_expr = make_shape(shape, static_cast<std::size_t>(state.range(0)));
+    const std::string postfix_expr =
+        expression_of_shape(shape, static_cast<std::size_t>(state.range(0))).value();
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
         model_outcome outcome = convert_with_string_stack(postfix_expr);
         benchmark::DoNotOptimize(outcome);
@@ -53,19 +39,19 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
 
 // For each shape: the conversion up to 64 MiB, and the model up to 256 KiB, past which one of
 // its runs takes minutes.
-#define SHAPE_BENCHMARKS(shape)                          \
-    BENCHMARK_CAPTURE(conversion, shape, #shape)         \
-        ->RangeMultiplier(4)                             \
-        ->Range(kib, 64 * kib * kib)                     \
-        ->Unit(benchmark::kMicrosecond);                 \
-    BENCHMARK_CAPTURE(string_stack_model, shape, #shape) \
-        ->RangeMultiplier(4)                             \
-        ->Range(kib, 256 * kib)                          \
+#define SHAPE_BENCHMARKS(id, shape)                  \
+    BENCHMARK_CAPTURE(conversion, id, shape)         \
+        ->RangeMultiplier(4)                         \
+        ->Range(kib, 64 * kib * kib)                 \
+        ->Unit(benchmark::kMicrosecond);             \
+    BENCHMARK_CAPTURE(string_stack_model, id, shape) \
+        ->RangeMultiplier(4)                         \
+        ->Range(kib, 256 * kib)                      \
         ->Unit(benchmark::kMicrosecond)
 
-SHAPE_BENCHMARKS(left_deep);
-SHAPE_BENCHMARKS(right_deep);
-SHAPE_BENCHMARKS(balanced);
-SHAPE_BENCHMARKS(random);
+SHAPE_BENCHMARKS(left_deep, "left-deep");
+SHAPE_BENCHMARKS(right_deep, "right-deep");
+SHAPE_BENCHMARKS(balanced, "balanced");
+SHAPE_BENCHMARKS(random, "random");
 
 BENCHMARK_MAIN();

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <iostream>
-#include <random>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,22 +20,11 @@ int main(int argc, char** argv) {
         std::cerr << "usage: make_expression left-deep|right-deep|balanced|random BYTES\n";
         return 2;
     }
-    const std::string_view shape = argv[1];
-    const std::size_t operator_count = (bytes - 1) / 2;
-    std::mt19937_64 engine(bytes);
-    std::string expression;
-    if (shape == "left-deep") {
-        expression = left_deep_chain(operator_count);
-    } else if (shape == "right-deep") {
-        expression = right_deep_chain(operator_count);
-    } else if (shape == "balanced") {
-        expression = balanced_tree(operator_count);
-    } else if (shape == "random") {
-        expression = random_tree(engine, operator_count);
-    } else {
-        std::cerr << "make_expression: unknown shape " << shape << '\n';
+    const std::optional<std::string> expression = expression_of_shape(argv[1], bytes);
+    if (!expression) {
+        std::cerr << "make_expression: unknown shape " << argv[1] << '\n';
         return 2;
     }
-    std::cout << expression << std::flush;
+    std::cout << *expression << std::flush;
     return std::cout ? 0 : 1;
 }

@@ -19,8 +19,7 @@ std::string expected_error(const std::string& postfix_expr, std::size_t fault_po
     if (fault_position == 0) {
         return "empty expression";
     }
-    return "malformed expression: operator '" + postfix_expr.substr(fault_position - 1, 1) +
-           "' at position " + std::to_string(fault_position) + " has fewer than two operands";
+    return malformed_message(postfix_expr[fault_position - 1], fault_position);
 }
 
 }  // namespace

@@ -32,11 +32,6 @@ std::string printable(std::string_view bytes) {
     return shown;
 }
 
-std::string malformed_message(char op, std::size_t position) {
-    return "malformed expression: operator '"s + op + "' at position " + std::to_string(position) +
-           " has fewer than two operands";
-}
-
 // The message convert_to_prefix throws, or "" when it returns normally.
 std::string conversion_error(const std::string& postfix_expr) {
     try {

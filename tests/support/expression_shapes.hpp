@@ -4,6 +4,7 @@
 // and the fuzzer's starting inputs. None of them recurses deeper than the log of the size.
 
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -85,4 +86,25 @@ inline std::string random_tree(std::mt19937_64& engine, std::size_t operator_cou
         }
     }
     return expression;
+}
+
+// The expression of the named shape ("left-deep", "right-deep", "balanced" or "random") that
+// is `bytes` long, or one byte shorter when `bytes` is even (a binary tree has an odd number of
+// symbols); none for an unknown name. The same size always gives the same random tree.
+inline std::optional<std::string> expression_of_shape(std::string_view shape, std::size_t bytes) {
+    const std::size_t operator_count = bytes == 0 ? 0 : (bytes - 1) / 2;
+    if (shape == "left-deep") {
+        return left_deep_chain(operator_count);
+    }
+    if (shape == "right-deep") {
+        return right_deep_chain(operator_count);
+    }
+    if (shape == "balanced") {
+        return balanced_tree(operator_count);
+    }
+    if (shape == "random") {
+        std::mt19937_64 engine(bytes);
+        return random_tree(engine, operator_count);
+    }
+    return std::nullopt;
 }

@@ -16,6 +16,12 @@ struct model_outcome {
                                         // 0 for an empty expression
 };
 
+// The message convert_to_prefix gives for an operator short of operands.
+inline std::string malformed_message(char op, std::size_t position) {
+    return "malformed expression: operator '" + std::string(1, op) + "' at position " +
+           std::to_string(position) + " has fewer than two operands";
+}
+
 inline model_outcome convert_with_string_stack(const std::string& postfix_expr) {
     constexpr std::string_view operators = "+-*/^";
     std::stack<std::string> s;
