@@ -1,11 +1,13 @@
-// Throughput of convert_to_prefix on four shapes of expression from 1 KiB to 64 MiB, and of the
-// stack-of-strings model, whose time grows with the square of the length, up to 256 KiB.
+// Throughput of convert_to_prefix on four shapes of expression from 1 KiB to 64 MiB, with the
+// expression lent and handed over, and of the stack-of-strings model, whose time grows with the
+// square of the length, up to 256 KiB.
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "expression_shapes.hpp"
 #include "postfix_to_prefix.hpp"
@@ -19,7 +21,20 @@ void conversion(benchmark::State& state, const std::string& shape) {
     const std::string postfix_expr =
         expression_of_shape(shape, static_cast<std::size_t>(state.range(0))).value();
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
-        std::string prefix_expr = convert_to_prefix(postfix_expr);
+        std::string prefix_expr = postfix_to_prefix::convert_to_prefix(postfix_expr);
+        benchmark::DoNotOptimize(prefix_expr);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(postfix_expr.size()));
+}
+
+// Each run hands over a fresh copy of the expression, so that it too makes one buffer as long as
+// the expression, as the lent form does for its result.
+void conversion_in_place(benchmark::State& state, const std::string& shape) {
+    const std::string postfix_expr =
+        expression_of_shape(shape, static_cast<std::size_t>(state.range(0))).value();
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
+        std::string handed_over = postfix_expr;
+        std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(handed_over));
         benchmark::DoNotOptimize(prefix_expr);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(postfix_expr.size()));
@@ -37,13 +52,17 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
 
 }  // namespace
 
-// For each shape: the conversion up to 64 MiB, and the model up to 256 KiB, past which one of
-// its runs takes minutes.
-#define SHAPE_BENCHMARKS(id, shape)                  \
-    BENCHMARK_CAPTURE(conversion, id, shape)         \
-        ->RangeMultiplier(4)                         \
-        ->Range(kib, 64 * kib * kib)                 \
-        ->Unit(benchmark::kMicrosecond);             \
+// For each shape: both forms of the conversion up to 64 MiB, and the model up to 256 KiB, past
+// which one of its runs takes minutes.
+#define SHAPE_BENCHMARKS(id, shape)                   \
+    BENCHMARK_CAPTURE(conversion, id, shape)          \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK_CAPTURE(conversion_in_place, id, shape) \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
     BENCHMARK_CAPTURE(string_stack_model, id, shape) \
         ->RangeMultiplier(4)                         \
         ->Range(kib, 256 * kib)                      \

@@ -1,35 +1,54 @@
 #!/usr/bin/env python3
-"""Times whole runs of the installed postfix-to-prefix against two yardsticks.
+"""Times whole runs of the installed postfix-to-prefix against three yardsticks.
 
-- echo_word: the same dialogue and stream set-up, reading the word with >> and writing it back
-  unchanged: the floor of standard-stream I/O.
+- raw_floor: the raw floor of the job, reading standard input with large read(2) calls until the
+  word ends, then writing the label, the word and a line end with one write(2).
+- echo_word: the same dialogue and stream set-up as the program, reading the word with >> and
+  writing it back unchanged: the floor of standard-stream I/O.
 - string_stack_program: the program as first described, converting with a stack of strings
   that copies whole strings at every operator.
 
-For each shape and size it runs the program and the floor in turn, several times, and reports
-the median wall time, the ratio to the floor and the peak resident memory as a multiple of the
-input size; it also compares start-up on a five-byte expression and the time on a 256 KiB
-left-deep chain with the stack-of-strings program. Results go to a CSV file and, as Markdown
-tables, to standard output.
+For each shape and size it runs the program and the two floors in turn, several times, from a
+file and through a pipe, and reports the median wall time, the ratios to each floor and the peak
+resident memory as a multiple of the input size; it also compares start-up on a five-byte
+expression and the time on a 256 KiB left-deep chain with the stack-of-strings program. Results
+go to a CSV file, written whole or not at all, and, as Markdown tables, to standard output.
 
 Usage: bench/run_whole_program.py [--runs N] [--sizes-mib 4,32] [--csv docs/whole_program.csv]
-Only the Python standard library is needed; the build uses CMake.
+Needs Python 3.10 or later, CMake and a C++ compiler, and valgrind (Debian: valgrind) for the
+instruction counts.
 """
 
+from __future__ import annotations
+
+import sys
+
+if sys.version_info < (3, 10):
+    sys.exit("run_whole_program.py needs Python 3.10 or later (Debian: python3)")
+
+# pylint: disable=wrong-import-position
 import argparse
 import csv
+import os
 import re
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
-import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 SHAPES = ["left-deep", "right-deep", "balanced", "random"]
 MIB = 1024 * 1024
+PREREQUISITES = {"cmake": "cmake", "c++": "g++", "cat": "coreutils", "valgrind": "valgrind"}
+
+
+def check_prerequisites() -> None:
+    """Stops before any work when a tool the run needs is missing."""
+    missing = [f"{tool} (Debian: {package})" for tool, package in PREREQUISITES.items()
+               if shutil.which(tool) is None]
+    if missing:
+        sys.exit("run_whole_program.py needs " + ", ".join(missing))
 
 
 def build(build_dir: Path) -> Path:
@@ -51,49 +70,56 @@ def timed_run(measure: Path, command: list[str], input_path: Path, via_pipe: boo
         if via_pipe:
             feeder = subprocess.Popen(["cat"], stdin=source, stdout=subprocess.PIPE)
             status = subprocess.run([str(measure), str(report), *command], stdin=feeder.stdout,
-                                    stdout=subprocess.DEVNULL).returncode
+                                    stdout=subprocess.DEVNULL, check=False).returncode
             feeder.stdout.close()
             feeder.wait()
         else:
             status = subprocess.run([str(measure), str(report), *command], stdin=source,
-                                    stdout=subprocess.DEVNULL).returncode
+                                    stdout=subprocess.DEVNULL, check=False).returncode
     if status != 0:
         sys.exit(f"{command[0]} failed on {input_path} with status {status}")
     seconds, peak_kib = report.read_text().split()
     return float(seconds), int(peak_kib)
 
 
-def compare(measure: Path, program: list[str], yardstick: list[str], input_path: Path,
-            runs: int, via_pipe: bool = False) -> dict:
-    """Runs the two in turn, `runs` times each; returns medians and the larger peak RSS."""
-    times = {"program": [], "yardstick": []}
-    peaks = {"program": 0, "yardstick": 0}
-    pair = [("program", program), ("yardstick", yardstick)]
+def compare(measure: Path, commands: dict[str, list[str]], input_path: Path, runs: int,
+            via_pipe: bool = False) -> dict[str, tuple[float, int]]:
+    """Runs the commands in turn, `runs` times each, starting each round with the next one;
+    returns each one's median time and largest peak RSS."""
+    times: dict[str, list[float]] = {name: [] for name in commands}
+    peaks = {name: 0 for name in commands}
+    order = list(commands.items())
     for _ in range(runs):
-        pair.reverse()  # each goes first in every other round
-        for name, command in pair:
+        order = order[1:] + order[:1]
+        for name, command in order:
             elapsed, peak = timed_run(measure, command, input_path, via_pipe,
                                       input_path.with_suffix(".report"))
             times[name].append(elapsed)
             peaks[name] = max(peaks[name], peak)
-    return {
-        "program_s": statistics.median(times["program"]),
-        "yardstick_s": statistics.median(times["yardstick"]),
-        "program_peak_kib": peaks["program"],
-        "yardstick_peak_kib": peaks["yardstick"],
-    }
+    return {name: (statistics.median(times[name]), peaks[name]) for name in commands}
 
 
 def instructions(command: list[str], input_path: Path) -> int | None:
-    """Instructions one run executes, counted by valgrind, which repeats exactly; None without it."""
-    if shutil.which("valgrind") is None:
-        return None
+    """Instructions one run executes, counted by valgrind, which repeats exactly."""
     with open(input_path, "rb") as source:
         run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
                               *command], stdin=source, stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE, text=True, check=True)
     found = re.search(r"Collected : (\d+)", run.stderr)
     return int(found.group(1)) if found else None
+
+
+def write_csv(path: Path, rows: list[dict]) -> None:
+    """Writes the rows to a temporary file beside `path`, then renames it into place."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    with tempfile.NamedTemporaryFile("w", newline="", dir=path.parent, prefix=f".{path.name}.",
+                                     delete=False) as out:
+        writer = csv.DictWriter(out, fieldnames=list(rows[0].keys()))
+        writer.writeheader()
+        for row in rows:
+            writer.writerow({key: (f"{value:.6f}" if isinstance(value, float) else value)
+                             for key, value in row.items()})
+    os.replace(out.name, path)
 
 
 def print_table(header: list[str], lines: list[list[str]]) -> None:
@@ -106,22 +132,27 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes-mib", default="4,32")
+    parser.add_argument("--shapes", default=",".join(SHAPES))
     parser.add_argument("--csv", type=Path, default=ROOT / "docs" / "whole_program.csv")
     parser.add_argument("--build-dir", type=Path, default=ROOT / "build-bench")
+    parser.add_argument("--program", type=Path,
+                        help="time this program instead of the one built from this tree")
     args = parser.parse_args()
+    check_prerequisites()
 
     prefix = build(args.build_dir)
-    program = [str(prefix / "bin" / "postfix-to-prefix")]
+    program = [str(args.program or prefix / "bin" / "postfix-to-prefix")]
     helpers = args.build_dir / "bench"
-    floor = [str(helpers / "echo_word")]
+    raw_floor = [str(helpers / "raw_floor")]
+    stream_floor = [str(helpers / "echo_word")]
     string_stack = [str(helpers / "string_stack_program")]
     measure = helpers / "measure_run"
     sizes = [int(size) * MIB for size in args.sizes_mib.split(",")]
 
     rows = []
     notes = []
-    with tempfile.TemporaryDirectory() as work:
-        work = Path(work)
+    with tempfile.TemporaryDirectory() as work_dir:
+        work = Path(work_dir)
 
         def expression(shape: str, size: int) -> Path:
             path = work / f"{shape}-{size}"
@@ -132,30 +163,45 @@ def main() -> None:
             return path
 
         for input_mode in ("file", "pipe"):
-            for shape in SHAPES:
+            for shape in args.shapes.split(","):
                 for size in sizes:
                     path = expression(shape, size)
-                    result = compare(measure, program, floor, path, args.runs,
-                                     input_mode == "pipe")
+                    result = compare(measure, {"program": program, "raw": raw_floor,
+                                               "stream": stream_floor},
+                                     path, args.runs, input_mode == "pipe")
                     input_bytes = path.stat().st_size
                     rows.append({
-                        "comparison": "floor", "input": input_mode, "shape": shape,
-                        "bytes": input_bytes, **result,
-                        "ratio": result["program_s"] / result["yardstick_s"],
-                        "program_peak_over_input":
-                            result["program_peak_kib"] * 1024 / input_bytes,
+                        "comparison": "floors", "input": input_mode, "shape": shape,
+                        "bytes": input_bytes,
+                        "program_s": result["program"][0],
+                        "raw_floor_s": result["raw"][0],
+                        "stream_floor_s": result["stream"][0],
+                        "string_stack_s": "",
+                        "program_peak_kib": result["program"][1],
+                        "raw_floor_peak_kib": result["raw"][1],
+                        "stream_floor_peak_kib": result["stream"][1],
+                        "ratio_to_raw_floor": result["program"][0] / result["raw"][0],
+                        "ratio_to_stream_floor": result["program"][0] / result["stream"][0],
+                        "program_peak_over_input": result["program"][1] * 1024 / input_bytes,
                     })
-                    print(f"{input_mode} {shape} {size // MIB} MiB: {rows[-1]['ratio']:.2f}x floor",
+                    print(f"{input_mode} {shape} {size // MIB} MiB: "
+                          f"{rows[-1]['ratio_to_raw_floor']:.2f}x raw floor, "
+                          f"{rows[-1]['ratio_to_stream_floor']:.2f}x >> floor, "
+                          f"{rows[-1]['program_peak_over_input']:.2f}x input in memory",
                           file=sys.stderr)
 
         for shape, size, runs in (("left-deep", 5, 501), ("left-deep", 256 * 1024, 3)):
             path = expression(shape, size)
-            result = compare(measure, program, string_stack, path, runs)
+            result = compare(measure, {"program": program, "string_stack": string_stack}, path,
+                             runs)
             rows.append({
                 "comparison": "string_stack", "input": "file", "shape": shape,
-                "bytes": path.stat().st_size, **result,
-                "ratio": result["program_s"] / result["yardstick_s"],
-                "program_peak_over_input": "",
+                "bytes": path.stat().st_size,
+                "program_s": result["program"][0], "raw_floor_s": "", "stream_floor_s": "",
+                "string_stack_s": result["string_stack"][0],
+                "program_peak_kib": result["program"][1], "raw_floor_peak_kib": "",
+                "stream_floor_peak_kib": "", "ratio_to_raw_floor": "",
+                "ratio_to_stream_floor": "", "program_peak_over_input": "",
             })
             if size == 5:
                 counts = (instructions(program, path), instructions(string_stack, path))
@@ -164,26 +210,23 @@ def main() -> None:
                                  f"{counts[0]:,}, stack-of-strings program {counts[1]:,} "
                                  f"({counts[0] / counts[1] - 1:+.1%}).")
 
-    args.csv.parent.mkdir(parents=True, exist_ok=True)
-    with open(args.csv, "w", newline="") as out:
-        writer = csv.DictWriter(out, fieldnames=list(rows[0].keys()))
-        writer.writeheader()
-        for row in rows:
-            writer.writerow({key: (f"{value:.6f}" if isinstance(value, float) else value)
-                             for key, value in row.items()})
+    write_csv(args.csv, rows)
 
-    print_table(["input", "shape", "size", "program", "floor (>> and write back)", "ratio",
+    print_table(["input", "shape", "size", "program", "raw floor", "ratio", ">> floor", "ratio",
                  "peak memory", "peak memory / input"],
                 [[row["input"], row["shape"], f"{row['bytes'] / MIB:.0f} MiB",
-                  f"{row['program_s'] * 1000:.0f} ms", f"{row['yardstick_s'] * 1000:.0f} ms",
-                  f"{row['ratio']:.2f}x", f"{row['program_peak_kib'] / 1024:.1f} MiB",
+                  f"{row['program_s'] * 1000:.0f} ms", f"{row['raw_floor_s'] * 1000:.0f} ms",
+                  f"{row['ratio_to_raw_floor']:.2f}x", f"{row['stream_floor_s'] * 1000:.0f} ms",
+                  f"{row['ratio_to_stream_floor']:.2f}x",
+                  f"{row['program_peak_kib'] / 1024:.1f} MiB",
                   f"{row['program_peak_over_input']:.2f}x"]
-                 for row in rows if row["comparison"] == "floor"])
+                 for row in rows if row["comparison"] == "floors"])
     print()
     print_table(["input", "program", "stack-of-strings program", "speed-up",
                  "program peak memory"],
                 [[f"{row['shape']}, {row['bytes']} bytes", f"{row['program_s'] * 1000:.2f} ms",
-                  f"{row['yardstick_s'] * 1000:.2f} ms", f"{1 / row['ratio']:.2f}x",
+                  f"{row['string_stack_s'] * 1000:.2f} ms",
+                  f"{row['string_stack_s'] / row['program_s']:.2f}x",
                   f"{row['program_peak_kib'] / 1024:.1f} MiB"]
                  for row in rows if row["comparison"] == "string_stack"])
     for note in notes:

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "expression_shapes.hpp"
 #include "postfix_to_prefix.hpp"
@@ -14,6 +15,8 @@
 namespace {
 
 using namespace std::string_literals;
+using postfix_to_prefix::convert_to_prefix;
+using postfix_to_prefix::is_operator;
 
 // Shows control and high bytes legibly in failure messages.
 std::string printable(std::string_view bytes) {
@@ -32,14 +35,29 @@ std::string printable(std::string_view bytes) {
     return shown;
 }
 
-// The message convert_to_prefix throws, or "" when it returns normally.
-std::string conversion_error(const std::string& postfix_expr) {
+// The two forms of the conversion: the expression lent (const&), or handed over (&&) to be
+// converted in its own buffer. Every case runs through both, which must agree byte for byte.
+enum class conversion_form { lent, handed_over };
+
+std::string convert(conversion_form form, const std::string& postfix_expr) {
+    if (form == conversion_form::lent) {
+        return convert_to_prefix(postfix_expr);
+    }
+    std::string handed_over = postfix_expr;
+    return convert_to_prefix(std::move(handed_over));
+}
+
+// The result shown printable, or the message thrown for a malformed expression.
+std::string outcome(conversion_form form, const std::string& postfix_expr) {
     try {
-        static_cast<void>(convert_to_prefix(postfix_expr));
+        return printable(convert(form, postfix_expr));
     } catch (const std::invalid_argument& error) {
         return error.what();
     }
-    return "";
+}
+
+std::string form_name(const testing::TestParamInfo<conversion_form>& info) {
+    return info.param == conversion_form::lent ? "Lent" : "HandedOver";
 }
 
 TEST(IsOperator, TrueForExactlyTheFiveOperatorBytes) {
@@ -61,9 +79,12 @@ void PrintTo(const conversion_case& example, std::ostream* out) {
 
 class ConvertsToPrefix : public testing::TestWithParam<conversion_case> {};
 
-TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixForm) {
+TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixFormInBothForms) {
     const auto& [postfix, prefix] = GetParam();
-    EXPECT_EQ(printable(convert_to_prefix(postfix)), printable(prefix)) << printable(postfix);
+    for (const conversion_form form : {conversion_form::lent, conversion_form::handed_over}) {
+        EXPECT_EQ(outcome(form, postfix), printable(prefix))
+            << printable(postfix) << (form == conversion_form::lent ? " lent" : " handed over");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,9 +117,12 @@ void PrintTo(const malformed_case& example, std::ostream* out) {
 
 class RejectsMalformed : public testing::TestWithParam<malformed_case> {};
 
-TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperands) {
+TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperandsInBothForms) {
     const auto& [postfix, op, position] = GetParam();
-    EXPECT_EQ(conversion_error(postfix), malformed_message(op, position)) << postfix;
+    for (const conversion_form form : {conversion_form::lent, conversion_form::handed_over}) {
+        EXPECT_EQ(outcome(form, postfix), malformed_message(op, position))
+            << postfix << (form == conversion_form::lent ? " lent" : " handed over");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,11 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(malformed_case{"+", '+', 1}, malformed_case{"a+", '+', 2},
                     malformed_case{"ab+-", '-', 4}, malformed_case{"a+b-", '+', 2},
                     malformed_case{"ab^^c", '^', 4}, malformed_case{"abc+-/", '/', 6},
-                    malformed_case{"ab+c*/de", '/', 6},
+                    malformed_case{"ab+c*/de", '/', 6}, malformed_case{"+abc+", '+', 1},
                     // more operators waiting than a well-formed expression of that length holds
                     malformed_case{"a//-*", '/', 2}, malformed_case{"+++++", '+', 1}));
 
-TEST(RejectsMalformed, EmptyExpression) { EXPECT_EQ(conversion_error(""), "empty expression"); }
+class Conversion : public testing::TestWithParam<conversion_form> {};
+
+TEST_P(Conversion, RejectsTheEmptyExpression) {
+    EXPECT_EQ(outcome(GetParam(), ""), "empty expression");
+}
 
 // One random expression of the given kind: 0 and 1 are single trees, 2 has surplus operands,
 // 3 is a tree with bytes overwritten at random, which mostly breaks it.
@@ -144,18 +172,13 @@ std::string random_expression(std::mt19937_64& engine, int kind) {
     }
 }
 
-testing::AssertionResult agrees_with_model(const std::string& postfix) {
+testing::AssertionResult agrees_with_model(conversion_form form, const std::string& postfix) {
     const model_outcome expected = convert_with_string_stack(postfix);
     const std::string expected_answer =
         expected.prefix
             ? printable(*expected.prefix)
             : malformed_message(postfix[expected.fault_position - 1], expected.fault_position);
-    std::string answer;
-    try {
-        answer = printable(convert_to_prefix(postfix));
-    } catch (const std::invalid_argument& error) {
-        answer = error.what();
-    }
+    const std::string answer = outcome(form, postfix);
     if (answer == expected_answer) {
         return testing::AssertionSuccess();
     }
@@ -165,16 +188,16 @@ testing::AssertionResult agrees_with_model(const std::string& postfix) {
 
 // Random expressions of every kind against the model: well formed, with surplus operands, and
 // malformed, over all 256 byte values.
-TEST(MatchesStringStackModel, OnRandomExpressions) {
+TEST_P(Conversion, MatchesTheStringStackModelOnRandomExpressions) {
     std::mt19937_64 engine(20261222);
     std::uniform_int_distribution<int> kind(0, 3);
     for (int round = 0; round < 4000; ++round) {
-        ASSERT_TRUE(agrees_with_model(random_expression(engine, kind(engine))));
+        ASSERT_TRUE(agrees_with_model(GetParam(), random_expression(engine, kind(engine))));
     }
 }
 
 // A million nested operators would overflow the call stack of a recursive conversion.
-TEST(ConvertsDeepExpressions, WithoutRecursion) {
+TEST_P(Conversion, ConvertsDeepExpressionsWithoutRecursion) {
     constexpr std::size_t depth = 1'000'000;
 
     std::string left_deep = "a";
@@ -190,8 +213,24 @@ TEST(ConvertsDeepExpressions, WithoutRecursion) {
     }
     right_deep_prefix += 'a';
 
-    EXPECT_TRUE(convert_to_prefix(left_deep) == left_deep_prefix);
-    EXPECT_TRUE(convert_to_prefix(right_deep) == right_deep_prefix);
+    EXPECT_TRUE(convert(GetParam(), left_deep) == left_deep_prefix);
+    EXPECT_TRUE(convert(GetParam(), right_deep) == right_deep_prefix);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, Conversion,
+                         testing::Values(conversion_form::lent, conversion_form::handed_over),
+                         form_name);
+
+// Handed over, the expression's own buffer becomes the result, with or without surplus in front.
+TEST(HandedOverConversion, ReturnsTheExpressionsOwnBuffer) {
+    const std::string chain = left_deep_chain(100);
+    for (const std::string& surplus : {""s, "xyz*"s}) {
+        std::string postfix = surplus + chain;
+        const char* const buffer = postfix.data();
+        const std::string prefix = convert_to_prefix(std::move(postfix));
+        EXPECT_EQ(prefix.data(), buffer) << "surplus " << surplus;
+        EXPECT_EQ(prefix, convert_to_prefix(chain));
+    }
 }
 
 }  // namespace

@@ -261,16 +261,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "postfix-to-prefix: no expression was read\n", 1},
         dialogue_case{"OnlyWhitespace", " \n\t\n", std::string(prompt),
                       "postfix-to-prefix: no expression was read\n", 1}),
-    [](const testing::TestParamInfo<dialogue_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<dialogue_case>& param_info) { return param_info.param.name; });
 
-TEST(Dialogue, IgnoresCommandLineArguments) {
+TEST(Program, IgnoresCommandLineArguments) {
     child_process child = start_program(output_kind::pipe, input_kind::pipe, {"--help", "x"});
     const finished_run run = finish(child, "ab-\n");
     EXPECT_EQ(run.output, success_output("-ab"));
     EXPECT_EQ(run.exit_status, 0);
 }
 
-TEST(Dialogue, PromptsBeforeAnyInputIsSent) {
+TEST(Program, PromptsBeforeAnyInputIsSent) {
     child_process child = start_program();
     const std::string shown = read_output(child, prompt.size());
     EXPECT_EQ(shown, prompt);
@@ -279,11 +279,11 @@ TEST(Dialogue, PromptsBeforeAnyInputIsSent) {
     EXPECT_EQ(run.exit_status, 0);
 }
 
-TEST(Dialogue, ConvertsAnExpressionOfMegabytes) {
+TEST(Program, ConvertsAnExpressionOfMegabytes) {
     std::mt19937_64 engine(7);
     const std::string postfix = random_tree(engine, 3'000'000);
     const finished_run run = run_program(postfix + "\n");
-    EXPECT_TRUE(run.output == success_output(convert_to_prefix(postfix)));
+    EXPECT_TRUE(run.output == success_output(postfix_to_prefix::convert_to_prefix(postfix)));
     EXPECT_EQ(run.exit_status, 0);
 }
 

@@ -7,8 +7,10 @@
 #include <exception>
 #include <ios>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "postfix_to_prefix.hpp"
 
@@ -63,7 +65,8 @@ int main() {
         if (!(std::cin >> postfix_expr)) {
             return report_failure("no expression was read");
         }
-        const std::string prefix_expr = convert_to_prefix(postfix_expr);
+        // The word is not needed after the conversion, which can therefore use its buffer.
+        const std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(postfix_expr));
 
         errno = 0;
         std::cout << "Prefix expression: " << prefix_expr << '\n' << std::flush;
@@ -71,6 +74,8 @@ int main() {
             return report_write_error(errno);
         }
         return EXIT_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return report_failure("out of memory");
     } catch (const std::ios_base::failure& error) {
         return report_failure("read error: " + error.code().message());
     } catch (const std::exception& error) {

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
+namespace postfix_to_prefix {
 namespace {
 
 // Marks an operator whose right-hand operand is complete. Operators are ASCII, so the high bit
@@ -32,7 +35,34 @@ std::size_t first_operator_short_of_operands(const std::string& postfix_expr, st
                                 std::to_string(position) + " has fewer than two operands");
 }
 
-}  // namespace
+// The same test as is_operator, written as a sum of comparisons with no branch: in a random
+// expression, whether a byte is an operator cannot be predicted, and an optimizing compiler
+// turns this loop into vector instructions that test many bytes at once.
+std::size_t count_operators(const std::string& postfix_expr) {
+    std::size_t operators = 0;
+    for (const char symbol : postfix_expr) {
+        const int is_one = static_cast<int>(symbol == '+') + static_cast<int>(symbol == '-') +
+                           static_cast<int>(symbol == '*') + static_cast<int>(symbol == '/') +
+                           static_cast<int>(symbol == '^');
+        operators += static_cast<std::size_t>(is_one);
+    }
+    return operators;
+}
+
+void check_not_empty(const std::string& postfix_expr) {
+    if (postfix_expr.empty()) {
+        throw std::invalid_argument("empty expression");
+    }
+}
+
+// Surplus operands before the converted sub-expression are dropped, but an operator among them
+// that lacks an operand still makes the whole expression malformed.
+void check_surplus(const std::string& postfix_expr, std::size_t surplus_length) {
+    if (const std::size_t position = first_operator_short_of_operands(postfix_expr, surplus_length);
+        position != 0) {
+        throw_short_of_operands(postfix_expr, position);
+    }
+}
 
 // Read from the back, a postfix expression names each operator first, then its right-hand
 // operand, then its left-hand one: the mirror image of prefix order. Writing each operand as it
@@ -40,17 +70,15 @@ std::size_t first_operator_short_of_operands(const std::string& postfix_expr, st
 // towards the front, therefore leaves the prefix form. Only operators still waiting for an
 // operand are kept, one byte each, so nothing is copied twice and no call recurses.
 //
-// The backward scan takes in exactly the last complete sub-expression; whatever lies before it
-// is surplus, and is only checked for operators short of operands. If the scan runs out of input
-// first, some operator lacks an operand, and a forward check finds the first such one.
-std::string convert_to_prefix(const std::string& postfix_expr) {
-    const std::size_t length = postfix_expr.size();
-    if (length == 0) {
-        throw std::invalid_argument("empty expression");
-    }
-
-    std::string prefix(length, '\0');
-    char* written_from = prefix.data() + length;  // the result so far is [written_from, end)
+// The scan takes in exactly the last complete sub-expression of input[0, length) and writes its
+// prefix form so that it ends at `result_end`; it returns where in the input that sub-expression
+// begins, or none when the input runs out first, in which case some operator lacks an operand.
+// The result may overwrite the input itself (`result_end` == `input + length`): the write
+// position never passes the read position, as the operators still waiting, read but not yet
+// written, always lie between them.
+std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
+                                                      char* result_end) {
+    char* written_from = result_end;  // the result so far is [written_from, result_end)
 
     // The operators still missing an operand: the innermost in `top`, the others in `below`.
     // The bottom of the stack is an unmarked sentinel (the first `top`), so that popping needs
@@ -62,12 +90,10 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
     unsigned top = 0;
     std::size_t depth = 0;  // operators waiting
 
-    const char* const first = postfix_expr.data();
-    const char* next = first + length;
+    const char* next = input + length;
     while (true) {
-        if (next == first) {  // the input ran out: some operator lacks an operand
-            throw_short_of_operands(postfix_expr,
-                                    first_operator_short_of_operands(postfix_expr, length));
+        if (next == input) {
+            return std::nullopt;
         }
         const char symbol = *--next;
         if (is_operator(symbol)) {
@@ -83,16 +109,46 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
             top = below[--depth];
         }
         if (depth == 0) {
-            break;  // the last sub-expression is whole
+            return static_cast<std::size_t>(next - input);  // the last sub-expression is whole
         }
         top |= right_operand_done;  // the operand just completed was the right-hand one
     }
+}
 
-    const auto start = static_cast<std::size_t>(next - first);
-    if (const std::size_t position = first_operator_short_of_operands(postfix_expr, start);
-        position != 0) {
-        throw_short_of_operands(postfix_expr, position);
+}  // namespace
+
+std::string convert_to_prefix(const std::string& postfix_expr) {
+    check_not_empty(postfix_expr);
+    const std::size_t length = postfix_expr.size();
+    std::string prefix(length, '\0');
+    const std::optional<std::size_t> start =
+        convert_last_subexpression(postfix_expr.data(), length, prefix.data() + length);
+    if (!start) {
+        throw_short_of_operands(postfix_expr,
+                                first_operator_short_of_operands(postfix_expr, length));
     }
-    prefix.erase(0, start);  // the unused front of the buffer, as long as the surplus
+    check_surplus(postfix_expr, *start);
+    prefix.erase(0, *start);  // the unused front of the buffer, as long as the surplus
     return prefix;
 }
+
+std::string convert_to_prefix(std::string&& postfix_expr) {
+    check_not_empty(postfix_expr);
+    const std::size_t length = postfix_expr.size();
+    // Once the scan has overwritten part of the input, the input could no longer tell which
+    // operator lacks an operand. The scan only runs out when operands do not outnumber
+    // operators, so such an expression is rejected here, while it is still intact.
+    if (const std::size_t operators = count_operators(postfix_expr); length - operators <= operators) {
+        throw_short_of_operands(postfix_expr,
+                                first_operator_short_of_operands(postfix_expr, length));
+    }
+    // The surplus in front of the sub-expression is never written, so it can still be checked.
+    const std::size_t start =
+        convert_last_subexpression(postfix_expr.data(), length, postfix_expr.data() + length)
+            .value();
+    check_surplus(postfix_expr, start);
+    postfix_expr.erase(0, start);
+    return std::move(postfix_expr);
+}
+
+}  // namespace postfix_to_prefix

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace postfix_to_prefix {
+
 // True for the five binary operators + - * / ^. Every other byte, whatever it means
 // elsewhere, is an operand of its own.
 [[nodiscard]] constexpr bool is_operator(char symbol) noexcept {
@@ -19,3 +21,10 @@
 // fewer than two operands, naming the first such operator and its position counted from 1.
 // Runs in time and memory linear in the length of the expression.
 [[nodiscard]] std::string convert_to_prefix(const std::string& postfix_expr);
+
+// The same conversion, with the same result and the same errors, written into the expression's
+// own buffer, which is returned: no second buffer as long as the expression. After an error the
+// string passed in holds unspecified bytes.
+[[nodiscard]] std::string convert_to_prefix(std::string&& postfix_expr);
+
+}  // namespace postfix_to_prefix
