@@ -63,9 +63,9 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
-    BENCHMARK_CAPTURE(string_stack_model, id, shape) \
-        ->RangeMultiplier(4)                         \
-        ->Range(kib, 256 * kib)                      \
+    BENCHMARK_CAPTURE(string_stack_model, id, shape)  \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 256 * kib)                       \
         ->Unit(benchmark::kMicrosecond)
 
 SHAPE_BENCHMARKS(left_deep, "left-deep");

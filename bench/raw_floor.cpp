@@ -1,96 +1,101 @@
 // The raw floor of the program's job: the same dialogue with no streams at all. It reads
-// standard input with large read(2) calls straight into one buffer until the first word has
-// ended, then writes the label, the word and a line end with a single write(2). Nothing does
-// less and still moves the word from input to output.
+// standard input with large read(2) calls straight into memory until the first word has ended,
+// then writes the label, the word and a line end with a single writev(2). Nothing does less and
+// still moves the word from input to output: no byte is copied in memory, and the input is held
+// once. A file is read into one block of its own size; a pipe into blocks of 1 MiB.
 
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view prompt = "Enter the postfix expression: ";
 constexpr std::string_view label = "Prefix expression: ";
+constexpr std::string_view line_end = "\n";
 
 bool is_space(char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
-bool write_all(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, size);
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Room for the label, the input, the line end and one byte more, so that a file is read whole
-// and its end seen without growing the buffer. A pipe's buffer starts small and doubles.
-std::size_t first_capacity() {
+// One more byte than a file holds, so that its end is seen without a second block.
+std::size_t block_size() {
     struct stat input {};
     if (fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) && input.st_size > 0) {
-        return label.size() + static_cast<std::size_t>(input.st_size) + 2;
+        return static_cast<std::size_t>(input.st_size) + 1;
     }
-    return std::size_t{1} << 16;
+    return std::size_t{1} << 20;
+}
+
+iovec piece(const char* data, std::size_t size) {
+    return {const_cast<char*>(data), size};  // NOLINT(*-const-cast): writev only reads it
 }
 
 }  // namespace
 
 int main() {
-    if (!write_all(prompt.data(), prompt.size())) {
+    if (write(STDOUT_FILENO, prompt.data(), prompt.size()) != static_cast<ssize_t>(prompt.size())) {
         return 1;
     }
-    // The label goes in front of the input, so that one write sends the whole line.
-    std::size_t capacity = first_capacity();
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);  // NOLINT(*-avoid-c-arrays)
-    std::memcpy(buffer.get(), label.data(), label.size());
-    std::size_t filled = label.size();
-    std::size_t word_begin = 0;  // 0 until the word's first byte has been read
-    std::size_t word_end = 0;    // 0 until the word has ended
-    while (word_end == 0) {
-        if (filled + 1 >= capacity) {  // keeps a byte for the line end
-            auto larger =
-                std::make_unique_for_overwrite<char[]>(2 * capacity);  // NOLINT(*-avoid-c-arrays)
-            std::memcpy(larger.get(), buffer.get(), filled);
-            buffer = std::move(larger);
-            capacity *= 2;
+    const std::size_t size = block_size();
+    std::vector<std::unique_ptr<char[]>> blocks;  // NOLINT(*-avoid-c-arrays)
+    std::vector<iovec> line{piece(label.data(), label.size())};
+    bool in_word = false;
+    bool word_ended = false;
+    while (!word_ended) {
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(size));  // NOLINT(*-avoid-c-arrays)
+        char* const block = blocks.back().get();
+        std::size_t filled = 0;
+        while (filled < size && !word_ended) {
+            const ssize_t got = read(STDIN_FILENO, block + filled, size - filled);
+            if (got < 0) {
+                return 1;
+            }
+            if (got == 0) {
+                if (!in_word) {
+                    return 1;  // no word
+                }
+                word_ended = true;
+                break;
+            }
+            char* const start = block + filled;
+            char* const end = start + got;
+            char* word = start;
+            if (!in_word) {
+                word = std::find_if_not(start, end, is_space);
+                in_word = word != end;
+            }
+            char* const word_end = in_word ? std::find_if(word, end, is_space) : end;
+            word_ended = word_end != end;
+            if (word != word_end) {
+                line.push_back(piece(word, static_cast<std::size_t>(word_end - word)));
+            }
+            filled += static_cast<std::size_t>(got);
         }
-        char* const start = buffer.get() + filled;
-        const ssize_t got = read(STDIN_FILENO, start, capacity - filled - 1);
-        if (got < 0) {
+    }
+    line.push_back(piece(line_end.data(), line_end.size()));
+    // One call for the whole line; it would be repeated only for a very long word.
+    std::size_t next = 0;
+    while (next < line.size()) {
+        const std::size_t count = std::min<std::size_t>(line.size() - next, IOV_MAX);
+        ssize_t written = writev(STDOUT_FILENO, &line[next], static_cast<int>(count));
+        if (written < 0) {
             return 1;
         }
-        char* const end = start + got;
-        filled += static_cast<std::size_t>(got);
-        char* scan_from = start;
-        if (word_begin == 0) {
-            scan_from = std::find_if_not(start, end, is_space);
-            if (scan_from != end) {
-                word_begin = static_cast<std::size_t>(scan_from - buffer.get());
-            }
+        // Drop what was written, partly written pieces included.
+        while (next < line.size() && static_cast<std::size_t>(written) >= line[next].iov_len) {
+            written -= static_cast<ssize_t>(line[next].iov_len);
+            ++next;
         }
-        if (word_begin != 0) {
-            char* const space = std::find_if(scan_from, end, is_space);
-            if (space != end || got == 0) {
-                word_end = static_cast<std::size_t>(space - buffer.get());
-            }
-        }
-        if (got == 0 && word_begin == 0) {
-            return 1;  // no word
+        if (next < line.size()) {
+            line[next].iov_base = static_cast<char*>(line[next].iov_base) + written;
+            line[next].iov_len -= static_cast<std::size_t>(written);
         }
     }
-    // Leading whitespace, if any, is closed up so that the word follows the label.
-    if (word_begin != label.size()) {
-        std::memmove(buffer.get() + label.size(), buffer.get() + word_begin, word_end - word_begin);
-    }
-    const std::size_t line_end = label.size() + (word_end - word_begin);
-    buffer[line_end] = '\n';
-    return write_all(buffer.get(), line_end + 1) ? 0 : 1;
+    return 0;
 }

@@ -56,6 +56,10 @@ std::string outcome(conversion_form form, const std::string& postfix_expr) {
     }
 }
 
+void PrintTo(conversion_form form, std::ostream* out) {
+    *out << (form == conversion_form::lent ? "lent" : "handed over");
+}
+
 std::string form_name(const testing::TestParamInfo<conversion_form>& info) {
     return info.param == conversion_form::lent ? "Lent" : "HandedOver";
 }
@@ -83,7 +87,7 @@ TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixFormInBothForms) {
     const auto& [postfix, prefix] = GetParam();
     for (const conversion_form form : {conversion_form::lent, conversion_form::handed_over}) {
         EXPECT_EQ(outcome(form, postfix), printable(prefix))
-            << printable(postfix) << (form == conversion_form::lent ? " lent" : " handed over");
+            << printable(postfix) << ' ' << testing::PrintToString(form);
     }
 }
 
@@ -121,7 +125,7 @@ TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperandsInBothForms) {
     const auto& [postfix, op, position] = GetParam();
     for (const conversion_form form : {conversion_form::lent, conversion_form::handed_over}) {
         EXPECT_EQ(outcome(form, postfix), malformed_message(op, position))
-            << postfix << (form == conversion_form::lent ? " lent" : " handed over");
+            << postfix << ' ' << testing::PrintToString(form);
     }
 }
 

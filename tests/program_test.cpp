@@ -53,9 +53,11 @@ void close_fd(int& fd) {
     }
 }
 
+// `launcher`, when given, is a command that starts the program, such as prlimit with a limit.
 child_process start_program(output_kind output = output_kind::pipe,
                             input_kind input = input_kind::pipe,
-                            const std::vector<std::string>& arguments = {}) {
+                            const std::vector<std::string>& arguments = {},
+                            const std::vector<std::string>& launcher = {}) {
     // A child that stops reading must not kill us with SIGPIPE; its own default is restored.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -97,9 +99,10 @@ child_process start_program(output_kind output = output_kind::pipe,
     posix_spawnattr_setsigdefault(&attributes, &default_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-    std::string program = PROGRAM_PATH;
-    std::vector<std::string> words{program};
+    std::vector<std::string> words = launcher;
+    words.emplace_back(PROGRAM_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
+    const std::string program = words.front();
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (auto& word : words) {
@@ -301,6 +304,31 @@ TEST(Failures, OutputThatCannotBeWrittenIsAnError) {
         EXPECT_EQ(run.errors, errors);
         EXPECT_EQ(run.exit_status, 1);
     }
+}
+
+// AddressSanitizer reserves far more address space than any limit that would test this.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST(Failures, RunningOutOfMemoryIsAnError) {
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+    // An expression larger than all the address space the program may have.
+    constexpr std::size_t limit_bytes = 32 << 20;
+    const std::string word(limit_bytes * 3 / 2, 'a');
+    child_process child =
+        start_program(output_kind::pipe, input_kind::pipe, {},
+                      {"/usr/bin/prlimit", "--as=" + std::to_string(limit_bytes)});
+    const finished_run run = finish(child, word + "\n");
+    EXPECT_EQ(run.output, prompt);
+    EXPECT_EQ(run.errors, "postfix-to-prefix: out of memory\n");
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 TEST(Failures, InputThatCannotBeReadIsAnError) {

@@ -66,8 +66,11 @@ int main() {
             return report_failure("no expression was read");
         }
         // The word is not needed after the conversion, which can therefore use its buffer.
-        const std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(postfix_expr));
+        const std::string prefix_expr =
+            postfix_to_prefix::convert_to_prefix(std::move(postfix_expr));
 
+        // A long result is not copied into the stream's buffer: the stream writes the buffered
+        // label and the result together, straight from the result's own memory.
         errno = 0;
         std::cout << "Prefix expression: " << prefix_expr << '\n' << std::flush;
         if (!std::cout) {

@@ -138,7 +138,8 @@ std::string convert_to_prefix(std::string&& postfix_expr) {
     // Once the scan has overwritten part of the input, the input could no longer tell which
     // operator lacks an operand. The scan only runs out when operands do not outnumber
     // operators, so such an expression is rejected here, while it is still intact.
-    if (const std::size_t operators = count_operators(postfix_expr); length - operators <= operators) {
+    if (const std::size_t operators = count_operators(postfix_expr);
+        length - operators <= operators) {
         throw_short_of_operands(postfix_expr,
                                 first_operator_short_of_operands(postfix_expr, length));
     }
