@@ -36,56 +36,46 @@ iovec piece(const char* data, std::size_t size) {
     return {const_cast<char*>(data), size};  // NOLINT(*-const-cast): writev only reads it
 }
 
-}  // namespace
-
-int main() {
-    if (write(STDOUT_FILENO, prompt.data(), prompt.size()) != static_cast<ssize_t>(prompt.size())) {
-        return 1;
-    }
+// Reads standard input into `blocks` until the first word has ended, and appends the pieces of
+// the word to `line`; false when the input has no word or cannot be read.
+bool read_word(std::vector<std::unique_ptr<char[]>>& blocks,  // NOLINT(*-avoid-c-arrays)
+               std::vector<iovec>& line) {
     const std::size_t size = block_size();
-    std::vector<std::unique_ptr<char[]>> blocks;  // NOLINT(*-avoid-c-arrays)
-    std::vector<iovec> line{piece(label.data(), label.size())};
     bool in_word = false;
-    bool word_ended = false;
-    while (!word_ended) {
+    while (true) {
         blocks.push_back(std::make_unique_for_overwrite<char[]>(size));  // NOLINT(*-avoid-c-arrays)
         char* const block = blocks.back().get();
-        std::size_t filled = 0;
-        while (filled < size && !word_ended) {
+        for (std::size_t filled = 0; filled < size;) {
             const ssize_t got = read(STDIN_FILENO, block + filled, size - filled);
-            if (got < 0) {
-                return 1;
+            if (got <= 0) {
+                return got == 0 && in_word;
             }
-            if (got == 0) {
-                if (!in_word) {
-                    return 1;  // no word
-                }
-                word_ended = true;
-                break;
-            }
-            char* const start = block + filled;
-            char* const end = start + got;
-            char* word = start;
+            char* const end = block + filled + got;
+            char* word = block + filled;
             if (!in_word) {
-                word = std::find_if_not(start, end, is_space);
+                word = std::find_if_not(word, end, is_space);
                 in_word = word != end;
             }
-            char* const word_end = in_word ? std::find_if(word, end, is_space) : end;
-            word_ended = word_end != end;
+            char* const word_end = std::find_if(word, end, is_space);
             if (word != word_end) {
                 line.push_back(piece(word, static_cast<std::size_t>(word_end - word)));
+            }
+            if (in_word && word_end != end) {
+                return true;
             }
             filled += static_cast<std::size_t>(got);
         }
     }
-    line.push_back(piece(line_end.data(), line_end.size()));
-    // One call for the whole line; it would be repeated only for a very long word.
+}
+
+// Writes all of `line`, with one call unless the system takes it in parts.
+bool write_all(std::vector<iovec> line) {
     std::size_t next = 0;
     while (next < line.size()) {
         const std::size_t count = std::min<std::size_t>(line.size() - next, IOV_MAX);
         ssize_t written = writev(STDOUT_FILENO, &line[next], static_cast<int>(count));
         if (written < 0) {
-            return 1;
+            return false;
         }
         // Drop what was written, partly written pieces included.
         while (next < line.size() && static_cast<std::size_t>(written) >= line[next].iov_len) {
@@ -97,5 +87,17 @@ int main() {
             line[next].iov_len -= static_cast<std::size_t>(written);
         }
     }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    std::vector<std::unique_ptr<char[]>> blocks;  // NOLINT(*-avoid-c-arrays)
+    std::vector<iovec> line{piece(label.data(), label.size())};
+    if (!write_all({piece(prompt.data(), prompt.size())}) || !read_word(blocks, line)) {
+        return 1;
+    }
+    line.push_back(piece(line_end.data(), line_end.size()));
+    return write_all(line) ? 0 : 1;
 }

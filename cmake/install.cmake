@@ -5,7 +5,9 @@
 
 install(TARGETS postfix-to-prefix
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-install(FILES docs/postfix-to-prefix.1
+# The manual page carries the project's version.
+configure_file(docs/postfix-to-prefix.1.in postfix-to-prefix.1 @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
 set(package_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/postfix-to-prefix)
@@ -35,7 +37,6 @@ set(CPACK_PACKAGE_NAME postfix-to-prefix)
 set(CPACK_PACKAGE_VENDOR "The postfix-to-prefix developers")
 set(CPACK_PACKAGE_CONTACT "The postfix-to-prefix developers <maintainers@postfix-to-prefix.invalid>"
     CACHE STRING "The Maintainer field of the Debian packages")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_COMPONENTS_ALL runtime development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -43,22 +44,24 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# Each description is a summary line and the paragraph below it.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME postfix-to-prefix)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "convert arithmetic expressions from postfix to prefix notation
- postfix-to-prefix reads one arithmetic expression in postfix notation (operands
- first, each operator after its two operands) from standard input and prints it
- in prefix notation (each operator before its two operands): ab+c* becomes
- *+abc. Every byte is a symbol of its own; the operators are + - * / and ^.")
+postfix-to-prefix reads one arithmetic expression in postfix notation
+(operands first, each operator after its two operands) from standard input
+and prints it in prefix notation (each operator before its two operands):
+ab+c* becomes *+abc. Every byte is a symbol of its own; the operators are
++ - * / and ^.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME postfix-to-prefix-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "postfix to prefix conversion, C++ library and CMake package
- The conversion behind postfix-to-prefix as a static C++ library: the header
- postfix_to_prefix.hpp, the library, and a CMake package, found with
- find_package(postfix-to-prefix CONFIG), that gives the target
- postfix-to-prefix::conversion.")
+The conversion behind postfix-to-prefix as a static C++ library: the header
+postfix_to_prefix.hpp, the library, and a CMake package, found with
+find_package(postfix-to-prefix CONFIG), that gives the target
+postfix-to-prefix::conversion.")
 
 include(CPack)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -230,9 +231,10 @@ TEST(HandedOverConversion, ReturnsTheExpressionsOwnBuffer) {
     const std::string chain = left_deep_chain(100);
     for (const std::string& surplus : {""s, "xyz*"s}) {
         std::string postfix = surplus + chain;
-        const char* const buffer = postfix.data();
+        // Only the address is kept and compared, never read through.
+        const auto buffer = reinterpret_cast<std::uintptr_t>(postfix.data());
         const std::string prefix = convert_to_prefix(std::move(postfix));
-        EXPECT_EQ(prefix.data(), buffer) << "surplus " << surplus;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(prefix.data()), buffer) << "surplus " << surplus;
         EXPECT_EQ(prefix, convert_to_prefix(chain));
     }
 }

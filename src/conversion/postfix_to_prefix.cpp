@@ -1,6 +1,7 @@
 #include "postfix_to_prefix.hpp"
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -143,12 +144,14 @@ std::string convert_to_prefix(std::string&& postfix_expr) {
         throw_short_of_operands(postfix_expr,
                                 first_operator_short_of_operands(postfix_expr, length));
     }
+    const std::optional<std::size_t> start =
+        convert_last_subexpression(postfix_expr.data(), length, postfix_expr.data() + length);
+    if (!start) {
+        std::terminate();  // cannot happen: with more operands than operators, the scan ends
+    }
     // The surplus in front of the sub-expression is never written, so it can still be checked.
-    const std::size_t start =
-        convert_last_subexpression(postfix_expr.data(), length, postfix_expr.data() + length)
-            .value();
-    check_surplus(postfix_expr, start);
-    postfix_expr.erase(0, start);
+    check_surplus(postfix_expr, *start);
+    postfix_expr.erase(0, *start);
     return std::move(postfix_expr);
 }
 
