@@ -36,16 +36,31 @@ std::size_t first_operator_short_of_operands(const std::string& postfix_expr, st
                                 std::to_string(position) + " has fewer than two operands");
 }
 
-// The same test as is_operator, written as a sum of comparisons with no branch: in a random
-// expression, whether a byte is an operator cannot be predicted, and an optimizing compiler
-// turns this loop into vector instructions that test many bytes at once.
+// 1 for an operator, 0 for an operand: the same test as is_operator, written as a sum of
+// comparisons with no branch, since in a random expression whether a byte is an operator cannot be
+// predicted.
+constexpr unsigned one_if_operator(char symbol) noexcept {
+    return static_cast<unsigned>(symbol == '+') + static_cast<unsigned>(symbol == '-') +
+           static_cast<unsigned>(symbol == '*') + static_cast<unsigned>(symbol == '/') +
+           static_cast<unsigned>(symbol == '^');
+}
+
+// Counts in blocks of a fixed size, each summed in one byte: optimizing compilers turn such a
+// loop into vector instructions that test many bytes at once, at -O2 as at -O3.
 std::size_t count_operators(const std::string& postfix_expr) {
+    constexpr std::size_t block = 64;
+    const char* const symbols = postfix_expr.data();
+    const std::size_t whole_blocks_end = postfix_expr.size() / block * block;
     std::size_t operators = 0;
-    for (const char symbol : postfix_expr) {
-        const int is_one = static_cast<int>(symbol == '+') + static_cast<int>(symbol == '-') +
-                           static_cast<int>(symbol == '*') + static_cast<int>(symbol == '/') +
-                           static_cast<int>(symbol == '^');
-        operators += static_cast<std::size_t>(is_one);
+    for (std::size_t at = 0; at < whole_blocks_end; at += block) {
+        unsigned char in_block = 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            in_block += static_cast<unsigned char>(one_if_operator(symbols[at + i]));
+        }
+        operators += in_block;
+    }
+    for (std::size_t at = whole_blocks_end; at < postfix_expr.size(); ++at) {
+        operators += one_if_operator(symbols[at]);
     }
     return operators;
 }
