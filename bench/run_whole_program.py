@@ -130,7 +130,7 @@ def print_table(header: list[str], lines: list[list[str]]) -> None:
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--sizes-mib", default="4,32")
     parser.add_argument("--shapes", default=",".join(SHAPES))
     parser.add_argument("--csv", type=Path, default=ROOT / "docs" / "whole_program.csv")
