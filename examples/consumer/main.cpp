@@ -1,9 +1,8 @@
 // Prints the prefix form of each postfix expression given as an argument, one per line, or the
 // reason it has none.
 
-#include <postfix_to_prefix.hpp>
-
 #include <iostream>
+#include <postfix_to_prefix.hpp>
 #include <stdexcept>
 #include <string>
 
