@@ -53,11 +53,11 @@ void close_fd(int& fd) {
     }
 }
 
-// `launcher`, when given, is a command that starts the program, such as prlimit with a limit.
+// With an address-space limit (in bytes; 0 for none), the program runs under prlimit.
 child_process start_program(output_kind output = output_kind::pipe,
                             input_kind input = input_kind::pipe,
                             const std::vector<std::string>& arguments = {},
-                            const std::vector<std::string>& launcher = {}) {
+                            std::size_t address_space_limit = 0) {
     // A child that stops reading must not kill us with SIGPIPE; its own default is restored.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -99,7 +99,10 @@ child_process start_program(output_kind output = output_kind::pipe,
     posix_spawnattr_setsigdefault(&attributes, &default_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> words = launcher;
+    std::vector<std::string> words;
+    if (address_space_limit != 0) {
+        words = {"/usr/bin/prlimit", "--as=" + std::to_string(address_space_limit)};
+    }
     words.emplace_back(PROGRAM_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
     const std::string program = words.front();
@@ -322,9 +325,7 @@ TEST(Failures, RunningOutOfMemoryIsAnError) {
     // An expression larger than all the address space the program may have.
     constexpr std::size_t limit_bytes = 32 << 20;
     const std::string word(limit_bytes * 3 / 2, 'a');
-    child_process child =
-        start_program(output_kind::pipe, input_kind::pipe, {},
-                      {"/usr/bin/prlimit", "--as=" + std::to_string(limit_bytes)});
+    child_process child = start_program(output_kind::pipe, input_kind::pipe, {}, limit_bytes);
     const finished_run run = finish(child, word + "\n");
     EXPECT_EQ(run.output, prompt);
     EXPECT_EQ(run.errors, "postfix-to-prefix: out of memory\n");
