@@ -17,37 +17,37 @@ namespace {
 
 constexpr std::size_t kib = 1024;
 
-void conversion(benchmark::State& state, const std::string& shape) {
+// Times `convert` on the expression of the named shape, as long as the benchmark's argument.
+template <typename Convert>
+void time_conversion(benchmark::State& state, const std::string& shape, const Convert& convert) {
     const std::string postfix_expr =
         expression_of_shape(shape, static_cast<std::size_t>(state.range(0))).value();
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
-        std::string prefix_expr = postfix_to_prefix::convert_to_prefix(postfix_expr);
-        benchmark::DoNotOptimize(prefix_expr);
+        auto result = convert(postfix_expr);
+        benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(postfix_expr.size()));
+}
+
+void conversion(benchmark::State& state, const std::string& shape) {
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
+        return postfix_to_prefix::convert_to_prefix(postfix_expr);
+    });
 }
 
 // Each run hands over a fresh copy of the expression, so that it too makes one buffer as long as
 // the expression, as the lent form does for its result.
 void conversion_in_place(benchmark::State& state, const std::string& shape) {
-    const std::string postfix_expr =
-        expression_of_shape(shape, static_cast<std::size_t>(state.range(0))).value();
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
         std::string handed_over = postfix_expr;
-        std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(handed_over));
-        benchmark::DoNotOptimize(prefix_expr);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(postfix_expr.size()));
+        return postfix_to_prefix::convert_to_prefix(std::move(handed_over));
+    });
 }
 
 void string_stack_model(benchmark::State& state, const std::string& shape) {
-    const std::string postfix_expr =
-        expression_of_shape(shape, static_cast<std::size_t>(state.range(0))).value();
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
-        model_outcome outcome = convert_with_string_stack(postfix_expr);
-        benchmark::DoNotOptimize(outcome);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(postfix_expr.size()));
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
+        return convert_with_string_stack(postfix_expr);
+    });
 }
 
 }  // namespace
