@@ -36,6 +36,12 @@ std::size_t first_operator_short_of_operands(const std::string& postfix_expr, st
                                 std::to_string(position) + " has fewer than two operands");
 }
 
+// For an expression known to be malformed: names its first operator short of operands.
+[[noreturn]] void throw_first_short_of_operands(const std::string& postfix_expr) {
+    throw_short_of_operands(postfix_expr,
+                            first_operator_short_of_operands(postfix_expr, postfix_expr.size()));
+}
+
 // 1 for an operator, 0 for an operand: the same test as is_operator, written as a sum of
 // comparisons with no branch, since in a random expression whether a byte is an operator cannot be
 // predicted.
@@ -140,8 +146,7 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
     const std::optional<std::size_t> start =
         convert_last_subexpression(postfix_expr.data(), length, prefix.data() + length);
     if (!start) {
-        throw_short_of_operands(postfix_expr,
-                                first_operator_short_of_operands(postfix_expr, length));
+        throw_first_short_of_operands(postfix_expr);
     }
     check_surplus(postfix_expr, *start);
     prefix.erase(0, *start);  // the unused front of the buffer, as long as the surplus
@@ -156,8 +161,7 @@ std::string convert_to_prefix(std::string&& postfix_expr) {
     // operators, so such an expression is rejected here, while it is still intact.
     if (const std::size_t operators = count_operators(postfix_expr);
         length - operators <= operators) {
-        throw_short_of_operands(postfix_expr,
-                                first_operator_short_of_operands(postfix_expr, length));
+        throw_first_short_of_operands(postfix_expr);
     }
     const std::optional<std::size_t> start =
         convert_last_subexpression(postfix_expr.data(), length, postfix_expr.data() + length);
