@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of convert_to_prefix on four shapes of expression from 1 KiB to 64 MiB, with the
 // expression lent and handed over, and of the stack-of-strings model, whose time grows with the
 // square of the length, up to 256 KiB.

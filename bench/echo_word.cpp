@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of standard-stream I/O for the program: the same dialogue, with the same stream
 // set-up, reading the word with >> and writing it back unchanged instead of converting it.
 

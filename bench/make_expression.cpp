@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a well-formed postfix expression of a given shape and length to standard output:
 //   make_expression left-deep|right-deep|balanced|random BYTES
 // The length is BYTES, or one less when BYTES is even (a binary tree has an odd number of nodes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command and reports its wall time and peak resident memory:
 //   measure_run REPORT_FILE COMMAND [ARGUMENT...]
 // The command inherits the standard streams. REPORT_FILE receives one line, "SECONDS KIB", and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the conversion benchmark and plots its time against expression size for each shape, for
 # both forms of convert_to_prefix and for the stack-of-strings model, into
 # docs/conversion_benchmark.csv and docs/conversion_time.svg. Needs CMake, a C++ compiler,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raw floor of the program's job: the same dialogue with no streams at all. It reads
 // standard input with large read(2) calls straight into memory until the first word has ended,
 // then writes the label, the word and a line end with a single writev(2). Nothing does less and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times whole runs of the installed postfix-to-prefix against three yardsticks.
 
 - raw_floor: the raw floor of the job, reading standard input with large read(2) calls until the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as first described, before the linear-time conversion: the default stream set-up
 // and the stack-of-strings conversion that copies whole strings at every operator. Malformed
 // input, which it cannot convert, prints nothing. Kept to time the program against.

@@ -1,20 +1,73 @@
-# Install rules, the CMake package and the Debian package.
+# SPDX-License-Identifier: MIT
+
+# Install rules, the CMake package and the Debian packages.
 #
 # Two components: "runtime" (the program and its manual page) and "development" (the header,
 # the library and the CMake package), packaged as postfix-to-prefix and postfix-to-prefix-dev.
+# Each package also carries, in share/doc/<package>, its copyright file in Debian's
+# machine-readable format and the changelog in Debian's format, both made from this tree.
 
-install(TARGETS postfix-to-prefix
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-# The manual page carries the project's version.
-configure_file(docs/postfix-to-prefix.1.in postfix-to-prefix.1 @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+set(maintainer "The postfix-to-prefix developers <maintainers@postfix-to-prefix.invalid>")
+set(CPACK_PACKAGE_CONTACT "${maintainer}" CACHE STRING
+    "The Maintainer field of the Debian packages, and the signature of their changelog")
+
+# Debian ships manual pages and changelogs compressed with gzip -9n: -n leaves out the name and
+# the time, so that the same text always compresses to the same bytes.
+find_program(POSTFIX_TO_PREFIX_GZIP gzip)
+function(gzip_file input output)
+    if(POSTFIX_TO_PREFIX_GZIP)
+        add_custom_command(OUTPUT ${output}
+                           COMMAND ${POSTFIX_TO_PREFIX_GZIP} -9n -c ${input} > ${output}
+                           DEPENDS ${input} VERBATIM)
+    else()
+        message(FATAL_ERROR "gzip is needed to install the manual page and the changelog")
+    endif()
+endfunction()
+
+# A stripped install (cmake --install --strip, and the Debian packages) strips as dh_strip does:
+# it also drops the .comment and .note sections, and the static library keeps its symbols but
+# loses its debug information and the time stamps of its archive.
+function(strip_installed_file target destination component)
+    if(NOT CMAKE_STRIP)
+        return()
+    endif()
+    set(options --remove-section=.comment --remove-section=.note)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+        list(APPEND options --strip-debug --enable-deterministic-archives)
+    endif()
+    string(JOIN " " options ${options})
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(
+                COMMAND \"${CMAKE_STRIP}\" ${options}
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()"
+            COMPONENT ${component})
+endfunction()
+
+if(TARGET postfix-to-prefix)
+    install(TARGETS postfix-to-prefix
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+    strip_installed_file(postfix-to-prefix ${CMAKE_INSTALL_BINDIR} runtime)
+    # The manual page carries the project's version.
+    configure_file(docs/postfix-to-prefix.1.in postfix-to-prefix.1 @ONLY)
+    gzip_file(${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1
+              ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1.gz)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+endif()
 
 set(package_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/postfix-to-prefix)
 install(TARGETS postfix_to_prefix_conversion EXPORT postfix-to-prefix-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
                 NAMELINK_COMPONENT development)
+get_target_property(library_type postfix_to_prefix_conversion TYPE)
+if(library_type STREQUAL "STATIC_LIBRARY")
+    strip_installed_file(postfix_to_prefix_conversion ${CMAKE_INSTALL_LIBDIR} development)
+endif()
 install(FILES src/conversion/postfix_to_prefix.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT postfix-to-prefix-targets
@@ -22,12 +75,56 @@ install(EXPORT postfix-to-prefix-targets
         DESTINATION ${package_config_dir} COMPONENT development)
 
 include(CMakePackageConfigHelpers)
+configure_package_config_file(cmake/postfix-to-prefix-config.cmake.in
+                              ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config.cmake
+                              INSTALL_DESTINATION ${package_config_dir})
 write_basic_package_version_file(
     ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config-version.cmake
     COMPATIBILITY SameMajorVersion)
-install(FILES cmake/postfix-to-prefix-config.cmake
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config-version.cmake
         DESTINATION ${package_config_dir} COMPONENT development)
+
+# The copyright file: the licence of LICENSE, in Debian's machine-readable format.
+file(READ LICENSE licence_text)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${licence_text}")
+set(copyright_holders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" licence_terms "${licence_text}")
+string(STRIP "${licence_terms}" licence_terms)
+string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
+string(REPLACE "\n" "\n " licence_terms " ${licence_terms}")
+file(CONFIGURE OUTPUT copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: @PROJECT_NAME@
+Upstream-Contact: @CPACK_PACKAGE_CONTACT@
+
+Files: *
+Copyright: @copyright_holders@
+License: Expat
+
+License: Expat
+@licence_terms@
+")
+
+# The changelog in Debian's format, made from CHANGELOG.md.
+set(debian_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+add_custom_command(OUTPUT ${debian_changelog}
+                   COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
+                           -DOUTPUT=${debian_changelog} -DPACKAGE=${PROJECT_NAME}
+                           -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
+                           -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian_changelog.cmake
+                   DEPENDS CHANGELOG.md packaging/debian_changelog.cmake VERBATIM)
+gzip_file(${debian_changelog} ${debian_changelog}.gz)
+add_custom_target(postfix_to_prefix_documents ALL
+                  DEPENDS ${debian_changelog}.gz
+                          $<$<TARGET_EXISTS:postfix-to-prefix>:${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1.gz>)
+
+foreach(component_package IN ITEMS "runtime;${PROJECT_NAME}" "development;${PROJECT_NAME}-dev")
+    list(GET component_package 0 component)
+    list(GET component_package 1 package)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${debian_changelog}.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
 
 if(NOT PROJECT_IS_TOP_LEVEL)
     return()  # packaging is the top-level project's own affair
@@ -35,14 +132,17 @@ endif()
 
 set(CPACK_PACKAGE_NAME postfix-to-prefix)
 set(CPACK_PACKAGE_VENDOR "The postfix-to-prefix developers")
-set(CPACK_PACKAGE_CONTACT "The postfix-to-prefix developers <maintainers@postfix-to-prefix.invalid>"
-    CACHE STRING "The Maintainer field of the Debian packages")
 set(CPACK_GENERATOR DEB)
 set(CPACK_COMPONENTS_ALL runtime development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program is stripped, and so is the static library (see above).
+set(CPACK_STRIP_FILES ON)
+# Checked when cpack runs: a build with a shared library is refused there.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
+set(CPACK_POSTFIX_TO_PREFIX_LIBRARY_TYPE ${library_type})
 
 # Each description is a summary line and the paragraph below it.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME postfix-to-prefix)
@@ -52,8 +152,9 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
 postfix-to-prefix reads one arithmetic expression in postfix notation
 (operands first, each operator after its two operands) from standard input
 and prints it in prefix notation (each operator before its two operands):
-ab+c* becomes *+abc. Every byte is a symbol of its own; the operators are
-+ - * / and ^.")
+ab+c* becomes *+abc. The expression is the first word of the input; each
+of its bytes is a symbol of its own, the operators are + - * / and ^, and
+every other byte is an operand.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME postfix-to-prefix-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
@@ -63,5 +164,12 @@ The conversion behind postfix-to-prefix as a static C++ library: the header
 postfix_to_prefix.hpp, the library, and a CMake package, found with
 find_package(postfix-to-prefix CONFIG), that gives the target
 postfix-to-prefix::conversion.")
+
+# The source package made by cpack --config CPackSourceConfig.cmake: the tree without its version
+# control and build directories. The release tarball, holding exactly the committed files, is
+# the dist target's (see the top-level CMakeLists.txt).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/obj-[^/]*/" "/out/"
+    "/_CPack_Packages/")
 
 include(CPack)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to both forms of convert_to_prefix (the expression lent, and handed over
 // to be converted in its own buffer) and checks every answer against the stack-of-strings model:
 // the same prefix form for a well-formed expression, and for a malformed one the same error,

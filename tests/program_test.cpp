@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built program as a user's shell would, with pipes on its standard streams, and
 // checks what it writes and how it exits.
 

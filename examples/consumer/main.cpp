@@ -1,19 +1,16 @@
+// SPDX-License-Identifier: MIT
 // Prints the prefix form of each postfix expression given as an argument, one per line, or the
-// reason it has none.
+// reason it has none; exits 1 if any had none.
 
 #include <iostream>
-#include <postfix_to_prefix.hpp>
-#include <stdexcept>
 #include <string>
+
+#include "prefix_lines.hpp"
 
 int main(int argc, char** argv) {
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        const std::string postfix = argv[i];
-        try {
-            std::cout << postfix_to_prefix::convert_to_prefix(postfix) << '\n';
-        } catch (const std::invalid_argument& error) {
-            std::cout << postfix << ": " << error.what() << '\n';
+        if (!write_prefix_line(argv[i], std::cout)) {
             status = 1;
         }
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // postfix-to-prefix: prompts for one postfix expression on standard input and prints its
 // prefix form on standard output.
 

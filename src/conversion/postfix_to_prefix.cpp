@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "postfix_to_prefix.hpp"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Makers of well-formed postfix expressions of a chosen size and shape, for tests, benchmarks

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The straightforward conversion, kept as a model to check the real one against: a stack of

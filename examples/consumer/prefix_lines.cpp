@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+
+#include "prefix_lines.hpp"
+
+#include <postfix_to_prefix.hpp>
+#include <stdexcept>
+
+bool write_prefix_line(const std::string& postfix, std::ostream& out) {
+    try {
+        out << postfix_to_prefix::convert_to_prefix(postfix) << '\n';
+        return true;
+    } catch (const std::invalid_argument& error) {
+        out << postfix << ": " << error.what() << '\n';
+        return false;
+    }
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
+# Builds the Debian packages as a Debian package build does: with the distribution's compiler
+# and linker flags and all of its hardening, installed under /usr (the library in the multiarch
+# directory), dated by the last commit, in a build directory inside the tree (obj-<triplet>), so
+# that the flags map the tree's path out of what is built. Two runs on two clones at different
+# paths give the same .deb files byte for byte.
+#
+# Usage: packaging/build-debian-packages.sh   (needs cmake, make, g++, dpkg-dev and file)
+# The packages are left in obj-<triplet>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
+# The time of the last commit, unless the caller fixed another one.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+build_dir=obj-$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+
+# CMake does not read CPPFLAGS, so the preprocessor flags go into CXXFLAGS. The build type None
+# adds no flags of its own to the distribution's.
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+    -DBUILD_TESTING=OFF -DPOSTFIX_TO_PREFIX_BENCHMARKS=OFF
+cmake --build "$build_dir" -j"${JOBS:-2}"
+(cd "$build_dir" && cpack -G DEB)
