@@ -15,7 +15,11 @@ resident memory as a multiple of the input size; it also compares start-up on a 
 expression and the time on a 256 KiB left-deep chain with the stack-of-strings program. Results
 go to a CSV file, written whole or not at all, and, as Markdown tables, to standard output.
 
+With --baseline PROGRAM (an earlier release, say), that program joins every round of the floor
+comparison too, and the tables give the ratio of the program to it.
+
 Usage: bench/run_whole_program.py [--runs N] [--sizes-mib 4,32] [--csv docs/whole_program.csv]
+                                  [--baseline PROGRAM]
 Needs Python 3.10 or later, CMake and a C++ compiler, and valgrind (Debian: valgrind) for the
 instruction counts.
 """
@@ -138,6 +142,8 @@ def main() -> None:
     parser.add_argument("--build-dir", type=Path, default=ROOT / "build-bench")
     parser.add_argument("--program", type=Path,
                         help="time this program instead of the one built from this tree")
+    parser.add_argument("--baseline", type=Path,
+                        help="an earlier program to time in the same rounds, for the ratio to it")
     args = parser.parse_args()
     check_prerequisites()
 
@@ -167,9 +173,11 @@ def main() -> None:
             for shape in args.shapes.split(","):
                 for size in sizes:
                     path = expression(shape, size)
-                    result = compare(measure, {"program": program, "raw": raw_floor,
-                                               "stream": stream_floor},
-                                     path, args.runs, input_mode == "pipe")
+                    commands = {"program": program, "raw": raw_floor, "stream": stream_floor}
+                    if args.baseline:
+                        commands["baseline"] = [str(args.baseline)]
+                    result = compare(measure, commands, path, args.runs, input_mode == "pipe")
+                    baseline_s = result["baseline"][0] if args.baseline else ""
                     input_bytes = path.stat().st_size
                     rows.append({
                         "comparison": "floors", "input": input_mode, "shape": shape,
@@ -184,6 +192,9 @@ def main() -> None:
                         "ratio_to_raw_floor": result["program"][0] / result["raw"][0],
                         "ratio_to_stream_floor": result["program"][0] / result["stream"][0],
                         "program_peak_over_input": result["program"][1] * 1024 / input_bytes,
+                        "baseline_s": baseline_s,
+                        "ratio_to_baseline": (result["program"][0] / baseline_s
+                                              if args.baseline else ""),
                     })
                     print(f"{input_mode} {shape} {size // MIB} MiB: "
                           f"{rows[-1]['ratio_to_raw_floor']:.2f}x raw floor, "
@@ -203,6 +214,7 @@ def main() -> None:
                 "program_peak_kib": result["program"][1], "raw_floor_peak_kib": "",
                 "stream_floor_peak_kib": "", "ratio_to_raw_floor": "",
                 "ratio_to_stream_floor": "", "program_peak_over_input": "",
+                "baseline_s": "", "ratio_to_baseline": "",
             })
             if size == 5:
                 counts = (instructions(program, path), instructions(string_stack, path))
@@ -213,12 +225,15 @@ def main() -> None:
 
     write_csv(args.csv, rows)
 
+    baseline_header = ["baseline", "ratio"] if args.baseline else []
     print_table(["input", "shape", "size", "program", "raw floor", "ratio", ">> floor", "ratio",
-                 "peak memory", "peak memory / input"],
+                 *baseline_header, "peak memory", "peak memory / input"],
                 [[row["input"], row["shape"], f"{row['bytes'] / MIB:.0f} MiB",
                   f"{row['program_s'] * 1000:.0f} ms", f"{row['raw_floor_s'] * 1000:.0f} ms",
                   f"{row['ratio_to_raw_floor']:.2f}x", f"{row['stream_floor_s'] * 1000:.0f} ms",
                   f"{row['ratio_to_stream_floor']:.2f}x",
+                  *([f"{row['baseline_s'] * 1000:.0f} ms", f"{row['ratio_to_baseline']:.2f}x"]
+                    if args.baseline else []),
                   f"{row['program_peak_kib'] / 1024:.1f} MiB",
                   f"{row['program_peak_over_input']:.2f}x"]
                  for row in rows if row["comparison"] == "floors"])

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>  // posix_openpt, grantpt, unlockpt, ptsname
 #include <ostream>
 #include <random>
 #include <string>
@@ -31,8 +32,14 @@ constexpr std::string_view prompt = "Enter the postfix expression: ";
 constexpr std::string_view result_label = "Prefix expression: ";
 constexpr int timeout_ms = 60'000;
 
-enum class output_kind { pipe, full_device, closed };
-enum class input_kind { pipe, directory };
+// `given`: a descriptor of the test's own (a file, a terminal), shared with the program.
+enum class output_kind { pipe, full_device, closed, given };
+enum class input_kind { pipe, directory, given };
+
+struct given_streams {
+    int input = -1;
+    int output = -1;
+};
 
 struct child_process {
     pid_t pid = -1;
@@ -58,7 +65,7 @@ void close_fd(int& fd) {
 child_process start_program(output_kind output = output_kind::pipe,
                             input_kind input = input_kind::pipe,
                             const std::vector<std::string>& arguments = {},
-                            std::size_t address_space_limit = 0) {
+                            std::size_t address_space_limit = 0, given_streams given = {}) {
     // A child that stops reading must not kill us with SIGPIPE; its own default is restored.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -74,10 +81,16 @@ child_process start_program(output_kind output = output_kind::pipe,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (input == input_kind::pipe) {
-        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY, 0);
+    switch (input) {
+        case input_kind::pipe:
+            posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+            break;
+        case input_kind::directory:
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY, 0);
+            break;
+        case input_kind::given:
+            posix_spawn_file_actions_adddup2(&actions, given.input, STDIN_FILENO);
+            break;
     }
     switch (output) {
         case output_kind::pipe:
@@ -88,6 +101,9 @@ child_process start_program(output_kind output = output_kind::pipe,
             break;
         case output_kind::closed:
             posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+            break;
+        case output_kind::given:
+            posix_spawn_file_actions_adddup2(&actions, given.output, STDOUT_FILENO);
             break;
     }
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
@@ -292,6 +308,153 @@ TEST(Program, ConvertsAnExpressionOfMegabytes) {
     const finished_run run = run_program(postfix + "\n");
     EXPECT_TRUE(run.output == success_output(postfix_to_prefix::convert_to_prefix(postfix)));
     EXPECT_EQ(run.exit_status, 0);
+}
+
+// A file the test writes, open for reading; closed and removed at the end of the scope.
+class input_file {
+  public:
+    explicit input_file(const std::string& contents) {
+        std::array<char, 32> name_template{"/tmp/program_test.XXXXXX"};
+        fd_ = mkstemp(name_template.data());
+        path_ = name_template.data();
+        if (fd_ < 0 ||
+            write(fd_, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+            ADD_FAILURE() << "cannot write " << path_;
+        }
+        lseek(fd_, 0, SEEK_SET);
+    }
+    input_file(const input_file&) = delete;
+    input_file& operator=(const input_file&) = delete;
+    input_file(input_file&&) = delete;
+    input_file& operator=(input_file&&) = delete;
+    ~input_file() {
+        close(fd_);
+        unlink(path_.c_str());
+    }
+    [[nodiscard]] int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// The program shares the file's offset with the test, as with `{ postfix-to-prefix; cat; } <
+// file`: it must leave it just past the word, on success and on failure alike, so that the next
+// reader gets the rest, beginning with the whitespace that ended the word.
+TEST(Program, LeavesTheRestOfAFileForTheNextReader) {
+    struct offset_case {
+        std::string input;
+        off_t offset;
+        int exit_status;
+    };
+    const std::string long_word = left_deep_chain(50'000);
+    for (const auto& [input, offset, exit_status] :
+         {offset_case{"ab+ cd*\nef/\n", 3, 0}, offset_case{"\n\tab+-\ntail", 6, 1},
+          offset_case{"  ab+", 5, 0}, offset_case{" \n", 2, 1},
+          offset_case{long_word + "\n" + std::string(50'000, 'x'),
+                      static_cast<off_t>(long_word.size()), 0}}) {
+        const input_file file(input);
+        child_process child =
+            start_program(output_kind::pipe, input_kind::given, {}, 0, {file.fd(), -1});
+        const finished_run run = finish(child, "");
+        EXPECT_EQ(lseek(file.fd(), 0, SEEK_CUR), offset) << input.substr(0, 20);
+        EXPECT_EQ(run.exit_status, exit_status) << input.substr(0, 20);
+    }
+}
+
+// A pseudo-terminal in its first settings: canonical mode (a line is edited, then delivered
+// whole), with echo.
+struct pseudo_terminal {
+    int master = -1;
+    int slave = -1;
+};
+
+pseudo_terminal open_pseudo_terminal() {
+    pseudo_terminal terminal;
+    terminal.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.master < 0 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return terminal;
+    }
+    const char* const name = ptsname(terminal.master);  // NOLINT(concurrency-mt-unsafe)
+    terminal.slave = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.slave < 0) {
+        ADD_FAILURE() << "cannot open the pseudo-terminal's slave";
+    }
+    return terminal;
+}
+
+// Reads what the terminal shows until the program has gone (the slave is closed on all sides).
+std::string screen_of(const pseudo_terminal& terminal) {
+    std::string shown;
+    while (true) {
+        pollfd ready{terminal.master, POLLIN, 0};
+        if (poll(&ready, 1, timeout_ms) <= 0) {
+            break;
+        }
+        std::array<char, 4096> buffer{};
+        const ssize_t got = read(terminal.master, buffer.data(), buffer.size());
+        if (got <= 0) {
+            break;
+        }
+        shown.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return shown;
+}
+
+// A terminal keeps at most 4095 bytes of a line, and drops what is typed past them: a word that
+// reaches that far may be cut, and is refused rather than converted wrong.
+TEST(Terminal, RefusesAWordThatFilledTheTerminalsLine) {
+    const std::string fits = "a" + left_deep_chain(2046);  // 4094 bytes, surplus in front
+    const std::string too_long_message =
+        "postfix-to-prefix: the line is too long for the terminal, which keeps only its first "
+        "4095 bytes: give the expression through a file or a pipe\n";
+    struct line_case {
+        std::string name;
+        std::string line;
+        std::string output;
+        std::string errors;
+        int exit_status;
+    };
+    for (const auto& [name, line, output, errors, exit_status] :
+         {line_case{"4094 bytes", fits, success_output(postfix_to_prefix::convert_to_prefix(fits)),
+                    "", 0},
+          line_case{"4095 bytes", fits + "a", std::string(prompt), too_long_message, 1},
+          line_case{"5000 bytes", left_deep_chain(2499) + "a", std::string(prompt),
+                    too_long_message, 1},
+          line_case{"a short word before a 4500-byte tail", "ab+ " + std::string(4500, 'x'),
+                    success_output("+ab"), "", 0}}) {
+        pseudo_terminal terminal = open_pseudo_terminal();
+        child_process child =
+            start_program(output_kind::pipe, input_kind::given, {}, 0, {terminal.slave, -1});
+        close_fd(terminal.slave);
+        const std::string typed = line + "\n";
+        EXPECT_EQ(write(terminal.master, typed.data(), typed.size()),
+                  static_cast<ssize_t>(typed.size()));
+        const finished_run run = finish(child, "");
+        screen_of(terminal);
+        close_fd(terminal.master);
+        EXPECT_TRUE(run.output == output) << name;
+        EXPECT_EQ(run.errors, errors) << name;
+        EXPECT_EQ(run.exit_status, exit_status) << name;
+    }
+}
+
+// Ctrl-D at the prompt ends the input; the cursor still stands after the prompt, so the message
+// must not follow it on the same line.
+TEST(Terminal, EndOfInputAtThePromptEndsThePromptsLine) {
+    pseudo_terminal terminal = open_pseudo_terminal();
+    child_process child = start_program(output_kind::given, input_kind::given, {}, 0,
+                                        {terminal.slave, terminal.slave});
+    close_fd(terminal.slave);
+    const char end_of_input = '\x04';  // Ctrl-D, the terminal's first end-of-input character
+    EXPECT_EQ(write(terminal.master, &end_of_input, 1), 1);
+    const finished_run run = finish(child, "");
+    const std::string shown = screen_of(terminal);
+    close_fd(terminal.master);
+    EXPECT_EQ(shown, std::string(prompt) + "\r\n");  // the terminal shows a line end as CR LF
+    EXPECT_EQ(run.errors, "postfix-to-prefix: no expression was read\n");
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 TEST(Failures, OutputThatCannotBeWrittenIsAnError) {

@@ -2,8 +2,9 @@
 // postfix-to-prefix: prompts for one postfix expression on standard input and prints its
 // prefix form on standard output.
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <ios>
@@ -14,6 +15,8 @@
 #include <utility>
 
 #include "postfix_to_prefix.hpp"
+#include "terminal.hpp"
+#include "word_reader.hpp"
 
 namespace {
 
@@ -28,20 +31,6 @@ int report_write_error(int error_number) {
         return report_failure("write error");
     }
     return report_failure("write error: " + std::generic_category().message(error_number));
-}
-
-// When standard input is a file, the stream can tell how much of it is left. Room for that much
-// up front spares the copies a string makes as it grows while the word is read; pages that are
-// never written cost nothing. It is only a hint, so a refusal is no error.
-void reserve_for_rest_of_input(std::string& postfix_expr) {
-    try {
-        const std::streamsize available = std::cin.rdbuf()->in_avail();
-        if (available > 0) {
-            postfix_expr.reserve(static_cast<std::size_t>(available));
-        }
-    } catch (const std::exception&) {
-        // Too large to reserve: the string grows as it would have anyway.
-    }
 }
 
 }  // namespace
@@ -61,14 +50,25 @@ int main() {
             return report_write_error(errno);
         }
 
-        std::string postfix_expr;
-        reserve_for_rest_of_input(postfix_expr);
-        if (!(std::cin >> postfix_expr)) {
+        postfix_to_prefix::word_read input = postfix_to_prefix::read_word(std::cin);
+        if (!std::cin) {
+            // Ctrl-D at a terminal's prompt leaves the cursor after the prompt: the message
+            // gets a line of its own.
+            if (postfix_to_prefix::is_terminal(STDIN_FILENO) &&
+                postfix_to_prefix::is_terminal(STDOUT_FILENO)) {
+                std::cout << '\n' << std::flush;
+            }
             return report_failure("no expression was read");
         }
+        if (input.end_column >= postfix_to_prefix::terminal_line_limit &&
+            postfix_to_prefix::is_line_editing_terminal(STDIN_FILENO)) {
+            return report_failure(
+                "the line is too long for the terminal, which keeps only its first " +
+                std::to_string(postfix_to_prefix::terminal_line_limit) +
+                " bytes: give the expression through a file or a pipe");
+        }
         // The word is not needed after the conversion, which can therefore use its buffer.
-        const std::string prefix_expr =
-            postfix_to_prefix::convert_to_prefix(std::move(postfix_expr));
+        const std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(input.word));
 
         // A long result is not copied into the stream's buffer: the stream writes the buffered
         // label and the result together, straight from the result's own memory.

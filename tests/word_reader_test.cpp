@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: MIT
+// The program's word reader against formatted extraction (>>), through a string stream, a file
+// and a pipe fed in pieces: the same word, the same stream state, and what is left for the next
+// reader.
+
+#include "word_reader.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ios>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using namespace std::string_literals;
+using postfix_to_prefix::read_word;
+
+constexpr std::string_view whitespace = " \t\n\v\f\r";
+
+struct reader_case {
+    std::string name;
+    std::string input;
+};
+
+void PrintTo(const reader_case& example, std::ostream* out) { *out << example.name; }
+
+// What one read leaves: the word, the stream state, and the rest of the stream.
+struct read_outcome {
+    std::string word;
+    std::ios::iostate state = std::ios::goodbit;
+    std::string rest;
+};
+
+bool operator==(const read_outcome& left, const read_outcome& right) {
+    return left.word == right.word && left.state == right.state && left.rest == right.rest;
+}
+
+void PrintTo(const read_outcome& outcome, std::ostream* out) {
+    *out << outcome.word.size() << "-byte word, state " << outcome.state << ", "
+         << outcome.rest.size() << " bytes left";
+}
+
+std::string rest_of(std::istream& input) {
+    return {std::istreambuf_iterator<char>(input.rdbuf()), std::istreambuf_iterator<char>()};
+}
+
+read_outcome with_extraction(std::istream& input) {
+    read_outcome outcome;
+    input >> outcome.word;
+    outcome.state = input.rdstate();
+    outcome.rest = rest_of(input);
+    return outcome;
+}
+
+read_outcome with_reader(std::istream& input) {
+    read_outcome outcome;
+    outcome.word = read_word(input).word;
+    outcome.state = input.rdstate();
+    outcome.rest = rest_of(input);
+    return outcome;
+}
+
+// A file of its own for each stream, removed at the end of the scope.
+class scratch_file {
+  public:
+    explicit scratch_file(const std::string& contents) {
+        std::array<char, 32> name_template{"/tmp/word_reader_test.XXXXXX"};
+        const int fd = mkstemp(name_template.data());
+        path_ = name_template.data();
+        if (fd < 0 ||
+            write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+            ADD_FAILURE() << "cannot write " << path_;
+        }
+        close(fd);
+    }
+    scratch_file(const scratch_file&) = delete;
+    scratch_file& operator=(const scratch_file&) = delete;
+    scratch_file(scratch_file&&) = delete;
+    scratch_file& operator=(scratch_file&&) = delete;
+    ~scratch_file() { std::remove(path_.c_str()); }
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// A pipe whose writer sends `contents` in pieces of `piece` bytes, pausing between them, so that
+// the reader finds the input a piece at a time; `hold_open` keeps it open after the last.
+class fed_pipe {
+  public:
+    fed_pipe(std::string contents, std::size_t piece,
+             std::chrono::milliseconds hold_open = std::chrono::milliseconds(0)) {
+        std::array<int, 2> ends{-1, -1};
+        if (pipe(ends.data()) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return;
+        }
+        read_end_ = ends[0];
+        writer_ =
+            std::thread([contents = std::move(contents), piece, hold_open, write_end = ends[1]] {
+                for (std::size_t sent = 0; sent < contents.size();) {
+                    const std::size_t size = std::min(piece, contents.size() - sent);
+                    const ssize_t put = write(write_end, contents.data() + sent, size);
+                    if (put <= 0) {
+                        break;
+                    }
+                    sent += static_cast<std::size_t>(put);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+                std::this_thread::sleep_for(hold_open);
+                close(write_end);
+            });
+    }
+    fed_pipe(const fed_pipe&) = delete;
+    fed_pipe& operator=(const fed_pipe&) = delete;
+    fed_pipe(fed_pipe&&) = delete;
+    fed_pipe& operator=(fed_pipe&&) = delete;
+    ~fed_pipe() {
+        if (writer_.joinable()) {
+            writer_.join();
+        }
+        close(read_end_);
+    }
+
+    // The read end as a file name, which a file stream can open like any file.
+    [[nodiscard]] std::string path() const { return "/dev/fd/" + std::to_string(read_end_); }
+    [[nodiscard]] int fd() const { return read_end_; }
+
+  private:
+    int read_end_ = -1;
+    std::thread writer_;
+};
+
+// All that is left to read from the descriptor, past any stream.
+std::string drain(int fd) {
+    std::string left;
+    std::array<char, 1 << 16> buffer{};
+    for (ssize_t got = 0; (got = read(fd, buffer.data(), buffer.size())) > 0;) {
+        left.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return left;
+}
+
+class ReadsAsExtractionDoes : public testing::TestWithParam<reader_case> {};
+
+TEST_P(ReadsAsExtractionDoes, FromAStringStream) {
+    std::istringstream by_extraction(GetParam().input);
+    std::istringstream by_reader(GetParam().input);
+    EXPECT_EQ(with_reader(by_reader), with_extraction(by_extraction));
+}
+
+TEST_P(ReadsAsExtractionDoes, FromAFile) {
+    const scratch_file file(GetParam().input);
+    std::ifstream by_extraction(file.path(), std::ios::binary);
+    std::ifstream by_reader(file.path(), std::ios::binary);
+    EXPECT_EQ(with_reader(by_reader), with_extraction(by_extraction));
+}
+
+// Through a pipe, what was taken past the word cannot be given back: only the word and the
+// state are compared, and what is taken past the word is bounded.
+TEST_P(ReadsAsExtractionDoes, FromAPipeFedInPieces) {
+    const std::string& input = GetParam().input;
+    read_outcome expected;
+    {
+        const fed_pipe pipe(input, 1000);
+        std::ifstream stream(pipe.path(), std::ios::binary);
+        expected = with_extraction(stream);
+    }
+    const fed_pipe pipe(input, 1000);
+    std::ifstream stream(pipe.path(), std::ios::binary);
+    read_outcome outcome;
+    outcome.word = read_word(stream).word;
+    outcome.state = stream.rdstate();
+    EXPECT_EQ(outcome.word, expected.word);
+    EXPECT_EQ(outcome.state, expected.state);
+
+    // What the pipe still holds, read past the stream, and what the word took.
+    const std::string left = drain(pipe.fd());
+    const std::size_t word_end = input.size() - expected.rest.size();
+    const std::size_t taken_past_word = input.size() - word_end - left.size();
+    EXPECT_LE(taken_past_word, std::max<std::size_t>(8192, outcome.word.size()));
+}
+
+std::string every_byte_but_whitespace() {
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) {
+        if (whitespace.find(static_cast<char>(value)) == std::string_view::npos) {
+            bytes += static_cast<char>(value);
+        }
+    }
+    return bytes;
+}
+
+std::vector<reader_case> reader_cases() {
+    std::vector<reader_case> cases = {
+        {"Nothing", ""},
+        {"OnlyWhitespace", " \t\n\v\f\r \n"},
+        {"WordAtEndOfInput", "ab+"},
+        {"WordAfterWhitespaceAtEndOfInput", " \n\tab+"},
+        {"NulAndHighBytesInTheWord", "\0a\x80\xff+\x7f\n"s},
+        {"EveryByteButWhitespace", every_byte_but_whitespace() + "\ntail"},
+        {"WordOfOneByte", "a b"},
+        {"TwoWords", "ab+ cd*\nef/\n"},
+    };
+    const std::array<std::string_view, 6> names = {"Blank",       "Tab",      "LineFeed",
+                                                   "VerticalTab", "FormFeed", "CarriageReturn"};
+    for (std::size_t i = 0; i < whitespace.size(); ++i) {
+        const char space = whitespace[i];
+        std::string input = {space, space};
+        input += "ab+";
+        input += space;
+        input += "rest";
+        input += space;
+        cases.push_back({std::string(names[i]) + "AroundTheWord", input});
+    }
+    // Words that end around the scan's 64-byte blocks and the reader's 8 KiB pieces, and words
+    // of many pieces, with a tail longer than a piece.
+    for (const std::size_t length :
+         {63, 64, 65, 127, 128, 8191, 8192, 8193, 16384, 16385, 100'000, 1'000'003}) {
+        std::string word(length, 'a');
+        for (std::size_t i = 1; i < length; i += 7) {
+            word[i] = '+';
+        }
+        cases.push_back({"WordOf" + std::to_string(length) + "Bytes",
+                         "\n " + word + "\n" + std::string(20'000, 'x') + " y\n"});
+    }
+    cases.push_back({"LongWhitespaceBeforeTheWord", std::string(50'000, ' ') + "ab+\ncd"});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadsAsExtractionDoes, testing::ValuesIn(reader_cases()),
+                         [](const testing::TestParamInfo<reader_case>& param_info) {
+                             return param_info.param.name;
+                         });
+
+// The word is there once it has ended, while the writer still holds the input open.
+TEST(WordReader, AnswersAsSoonAsTheWordHasEnded) {
+    const fed_pipe pipe("ab+\n", 100, std::chrono::seconds(3));
+    std::ifstream stream(pipe.path(), std::ios::binary);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_word(stream).word, "ab+");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(stream.good());
+}
+
+// A pipe that already holds a word and a long tail: the reader takes no more past the word than
+// the larger of 8 KiB and the word's length, and the rest stays in the pipe for the next reader.
+TEST(WordReader, TakesLittlePastTheWordFromAPipe) {
+    for (const std::size_t word_length : {3, 20'000}) {
+        std::array<int, 2> ends{-1, -1};
+        ASSERT_EQ(pipe(ends.data()), 0);
+        const std::string word(word_length, 'a');
+        const std::string input = word + " " + std::string(40'000, 'x');  // fits in the pipe
+        ASSERT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(ends[1]);
+        {
+            std::ifstream stream("/dev/fd/" + std::to_string(ends[0]), std::ios::binary);
+            EXPECT_EQ(read_word(stream).word, word);
+        }
+        const std::string left = drain(ends[0]);
+        close(ends[0]);
+        EXPECT_LE(input.size() - word_length - left.size(),
+                  std::max<std::size_t>(8192, word_length))
+            << word_length << "-byte word";
+    }
+}
+
+// The column of the word's end counts from the start of its line.
+TEST(WordReader, CountsTheWordsEndFromTheStartOfItsLine) {
+    struct column_case {
+        std::string input;
+        std::size_t end_column;
+    };
+    for (const auto& [input, end_column] :
+         {column_case{"ab+\n", 3}, column_case{"  ab+ cd", 5}, column_case{"\n\n\t ab+", 5},
+          column_case{"\n " + std::string(5000, 'a') + " b", 5001}}) {
+        std::istringstream stream(input);
+        EXPECT_EQ(read_word(stream).end_column, end_column) << input.substr(0, 20);
+    }
+}
+
+// A stream buffer whose reads fail, as reading a directory does.
+class failing_buffer : public std::streambuf {
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("cannot read"); }
+};
+
+TEST(WordReader, AReadErrorSetsBadbitOrIsRethrown) {
+    failing_buffer buffer;
+    std::istream quiet(&buffer);
+    EXPECT_TRUE(read_word(quiet).word.empty());
+    EXPECT_TRUE(quiet.bad());
+
+    std::istream throwing(&buffer);
+    throwing.exceptions(std::ios::badbit);
+    EXPECT_THROW(static_cast<void>(read_word(throwing)), std::ios_base::failure);
+}
+
+}  // namespace
