@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Throughput of convert_to_prefix on four shapes of expression from 1 KiB to 64 MiB, with the
-// expression lent and handed over, and of the stack-of-strings model, whose time grows with the
-// square of the length, up to 256 KiB.
+// expression lent and handed over; of each of the library's two scans on its own, the byte scan
+// and the block scan taking every region by blocks; and of the stack-of-strings model, whose time
+// grows with the square of the length, up to 256 KiB.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 
 #include "expression_shapes.hpp"
 #include "postfix_to_prefix.hpp"
+#include "scans.hpp"
 #include "string_stack_model.hpp"
 
 namespace {
@@ -45,6 +47,26 @@ void conversion_in_place(benchmark::State& state, const std::string& shape) {
     });
 }
 
+// Each scan writes into a fresh buffer, made as the lent form makes its result.
+void byte_scan(benchmark::State& state, const std::string& shape) {
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
+        std::string prefix(postfix_expr.size(), '\0');
+        static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_bytes(
+            postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size()));
+        return prefix;
+    });
+}
+
+void block_scan(benchmark::State& state, const std::string& shape) {
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
+        std::string prefix(postfix_expr.size(), '\0');
+        static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
+            postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size(),
+            postfix_to_prefix::detail::region_policy::blocks));
+        return prefix;
+    });
+}
+
 void string_stack_model(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
         return convert_with_string_stack(postfix_expr);
@@ -53,14 +75,22 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
 
 }  // namespace
 
-// For each shape: both forms of the conversion up to 64 MiB, and the model up to 256 KiB, past
-// which one of its runs takes minutes.
+// For each shape: both forms of the conversion and both scans up to 64 MiB, and the model up to
+// 256 KiB, past which one of its runs takes minutes.
 #define SHAPE_BENCHMARKS(id, shape)                   \
     BENCHMARK_CAPTURE(conversion, id, shape)          \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
     BENCHMARK_CAPTURE(conversion_in_place, id, shape) \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK_CAPTURE(byte_scan, id, shape)           \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK_CAPTURE(block_scan, id, shape)          \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
