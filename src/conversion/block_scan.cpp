@@ -5,8 +5,8 @@
 // The byte scan reads the expression from the back and keeps the operators still waiting for an
 // operand on a stack, each marked once its right-hand operand is complete. What it does with
 // four bytes depends on two things only: which of them are operators, and which of the
-// innermost waiting operators are marked. Together they make an 11-bit key (four bits for the
-// bytes, seven for the marks), and tables made at compile time hold, for each key, what the four
+// innermost waiting operators are marked. Together they make a 10-bit key (four bits for the
+// bytes, six for the marks), and tables made at compile time hold, for each key, what the four
 // bytes come to: which bytes (of the four, and of the innermost waiting operators) are written,
 // in what order, as one byte shuffle; the new innermost operators, as a second shuffle; and how
 // many operators the block pops and pushes. So a block takes a few vector instructions and no
@@ -45,7 +45,7 @@ namespace {
 constexpr std::uint8_t right_operand_done = 0x80U;
 
 constexpr unsigned block = 4;            // bytes taken at a time
-constexpr unsigned known_operators = 7;  // waiting operators whose marks are in the key
+constexpr unsigned known_operators = 6;  // waiting operators whose marks are in the key
 constexpr std::size_t key_count = std::size_t{1} << (block + known_operators);
 // The block path needs this many operators waiting: more than it can pop, and enough that its
 // 16-byte store of the result stays clear of the input still to be read (see below).
@@ -59,7 +59,7 @@ constexpr std::uint8_t lane_of_waiting(unsigned k) { return static_cast<std::uin
 constexpr unsigned carried = 7;
 
 // What a block does, for one key. Key bits 0-3: which bytes of the block are operators; bit
-// 4 + 7 - k: whether the k-th innermost waiting operator is marked. Read for every block before
+// 4 + 6 - k: whether the k-th innermost waiting operator is marked. Read for every block before
 // anything else can go on, so kept small enough to stay in the first-level cache.
 struct alignas(16) block_move {
     // The marks that the block sets, as bits of the marks register (see the scan) once shifted:
@@ -235,12 +235,20 @@ bool scan_bytes(scan_state& scan, std::size_t stop) {
     return complete;
 }
 
-// The marks of the 64 stack entries that end at `top`, the top's in bit 63.
-__attribute__((target("ssse3"))) std::uint64_t marks_of_64(const std::uint8_t* top) {
+// The marks of the 64 stack entries from stack[depth - 70] to stack[depth - 7], the last one's in
+// bit 63; entries below the sentinel count as unmarked.
+__attribute__((target("ssse3"))) std::uint64_t marks_below_innermost(const std::uint8_t* stack,
+                                                                     std::size_t depth) {
     std::uint64_t marks = 0;
+    if (depth < 71) {
+        for (std::size_t below = 0; below < 64 && below + 7 <= depth; ++below) {
+            marks |= static_cast<std::uint64_t>(stack[depth - 7 - below] >> 7U) << (63 - below);
+        }
+        return marks;
+    }
     for (std::size_t part = 0; part < 4; ++part) {
         const __m128i bytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - 63 + 16 * part));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(stack + depth - 70 + 16 * part));
         marks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)))
                  << (16U * part);
     }
@@ -310,7 +318,7 @@ __attribute__((target("ssse3"))) bool scan_blocks(scan_state& scan, std::size_t 
             // stack's top was stored moments ago, and loading it would wait for that store.
             marks = (static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(innermost)))
                      << 48U) |
-                    (marks_of_64(stack + depth - 7) >> 7U);
+                    (marks_below_innermost(stack, depth) >> 7U);
             marks_known = 64;
         }
 
@@ -431,18 +439,16 @@ class scan_chooser {
 
 std::optional<std::size_t> scan_in_regions(const char* input, std::size_t length, char* result_end,
                                            region_policy policy) {
-    // In front of the stack, 64 zero bytes, so that the marks of the 64 entries below any top
-    // can be loaded at once; behind it, room for a block's 8-byte store past the top. Left
-    // uninitialised elsewhere: only what the stack reaches is ever read.
-    constexpr std::size_t front = 64;
+    // Behind the stack, room for a block's 8-byte store past the top. Left uninitialised: only
+    // what the stack reaches is ever read.
     auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(  // NOLINT(*-avoid-c-arrays)
-        front + length + 1 + 8);
-    std::memset(storage.get(), 0, front + 1);
+        length + 1 + 8);
+    storage[0] = 0;
     scan_state scan;
     scan.input = input;
     scan.unread = length;
     scan.written_from = result_end;
-    scan.stack = storage.get() + front;
+    scan.stack = storage.get();
 
     scan_chooser chooser;
     bool blocks = false;
