@@ -61,10 +61,11 @@ constexpr unsigned carried = 7;
 // What a block does, for one key. Key bits 0-3: which bytes of the block are operators; bit
 // 4 + 6 - k: whether the k-th innermost waiting operator is marked. Read for every block before
 // anything else can go on, so kept small enough to stay in the first-level cache.
-struct alignas(16) block_move {
-    // The marks that the block sets, as bits of the marks register (see the scan) once shifted:
-    // those of the operators it pushes, and that of the innermost one left from before.
-    std::uint64_t marks_set = 0;
+struct alignas(8) block_move {
+    // The marks that the block sets, as the top 16 bits of the marks register (see the scan)
+    // once shifted: those of the operators it pushes, and that of the innermost one left from
+    // before.
+    std::uint16_t marks_set = 0;
     std::uint8_t falls_back = 1;  // the outcome needs more than the key: go byte by byte
     std::uint8_t written = 0;     // bytes written to the result
     std::uint8_t popped = 0;      // waiting operators from before the block that it writes out
@@ -135,7 +136,7 @@ constexpr block_plan plan_block(std::size_t key) {
     move.pushed = static_cast<std::uint8_t>(depth - left_from_before);
     for (std::size_t j = left_from_before - 1; j < depth; ++j) {
         if (stack[j].marked) {
-            move.marks_set |= std::uint64_t{1} << (63 - (depth - 1 - j));
+            move.marks_set |= static_cast<std::uint16_t>(1U << (15 - (depth - 1 - j)));
         }
     }
 
@@ -365,7 +366,8 @@ __attribute__((target("ssse3"))) bool scan_blocks(scan_state& scan, std::size_t 
                              _mm_load_si128(reinterpret_cast<const __m128i*>(plan.carry.data()))),
             _mm_load_si128(reinterpret_cast<const __m128i*>(plan.marks.data())));
         depth = depth - move.popped + move.pushed;
-        marks = ((marks << move.popped) >> move.pushed) | move.marks_set;
+        marks = ((marks << move.popped) >> move.pushed) |
+                (static_cast<std::uint64_t>(move.marks_set) << 48U);
         marks_known = std::min(marks_known - move.popped + move.pushed, 64U);
         // What changed on the stack, the new top of what was there (its mark) and what was
         // pushed, stored from there up; the bytes past the top are never read.
