@@ -385,58 +385,54 @@ __attribute__((target("ssse3"))) bool scan_blocks(scan_state& scan, std::size_t 
 
 // Chooses, region by region, the scan that has lately been the faster: the block scan wins by
 // far where operators and operands come in no pattern, the byte scan by a little where they
-// repeat one, as in chains, which its branches predict. Each scan's cost is the median of its
-// time per byte on the last three regions it ran, so that one region slowed by something else
-// (an interrupt, a page fault) does not decide. The scan not in use runs again now and then,
-// less often each time it proves slower, to see whether the expression has changed.
+// repeat one, as in chains, which its branches predict. A scan's cost is the median of its time
+// per byte on the last three regions it ran, so that one region slowed by something else (an
+// interrupt, a page fault) does not decide. Now and then the scan not in use runs three regions,
+// to see whether the expression has changed; the scan in use gives way only to one faster by more
+// than 5 %, so that two scans about as fast do not take turns, and the longer it stays the
+// faster, the rarer these probes.
 class scan_chooser {
   public:
-    bool blocks_next() {
-        if (samples_[1] == 0 || samples_[0] == 0) {
-            return samples_[1] == 0;  // each scan once, the block scan first
-        }
-        const bool blocks_faster = cost(1) <= cost(0);
-        if (++since_probe_ >= probe_interval_) {
-            since_probe_ = 0;
-            return !blocks_faster;
-        }
-        return blocks_faster;
-    }
+    [[nodiscard]] bool blocks_next() const { return probing_ != blocks_in_use_; }
 
     void record(bool blocks, double seconds_per_byte) {
         const auto scan = static_cast<std::size_t>(blocks);
-        const bool both_measured = samples_[0] != 0 && samples_[1] != 0;
-        const bool probe = both_measured && (cost(1) <= cost(0)) != blocks;
-        recent_[scan][samples_[scan] % recent_[scan].size()] = seconds_per_byte;
-        ++samples_[scan];
-        if (probe) {
-            // The longer the scan not in use stays slower, the rarer the probes.
-            probe_interval_ = cost(scan) > cost(1 - scan)
-                                  ? std::min(probe_interval_ * 2, longest_probe_interval)
-                                  : first_probe_interval;
+        recent_[scan][samples_[scan]++ % recent_[scan].size()] = seconds_per_byte;
+        if (--regions_left_ > 0) {
+            return;
         }
+        if (probing_) {
+            const auto in_use = static_cast<std::size_t>(blocks_in_use_);
+            if (cost(1 - in_use) < switch_margin * cost(in_use)) {
+                blocks_in_use_ = !blocks_in_use_;
+                probe_interval_ = first_probe_interval;
+            } else {
+                probe_interval_ = std::min(probe_interval_ * 2, longest_probe_interval);
+            }
+            regions_left_ = probe_interval_;
+        } else {
+            regions_left_ = probe_length;
+        }
+        probing_ = !probing_;
     }
 
   private:
     [[nodiscard]] double cost(std::size_t scan) const {
-        const std::array<double, 3>& times = recent_[scan];
-        switch (std::min<std::size_t>(samples_[scan], times.size())) {
-            case 1:
-                return times[0];
-            case 2:
-                return std::min(times[0], times[1]);
-            default:
-                return std::max(std::min(times[0], times[1]),
-                                std::min(std::max(times[0], times[1]), times[2]));
-        }
+        const std::array<double, probe_length>& times = recent_[scan];
+        return std::max(std::min(times[0], times[1]),
+                        std::min(std::max(times[0], times[1]), times[2]));
     }
 
+    static constexpr unsigned probe_length = 3;
+    static constexpr double switch_margin = 0.95;
     static constexpr unsigned first_probe_interval = 8;
     static constexpr unsigned longest_probe_interval = 256;
-    std::array<std::array<double, 3>, 2> recent_{};
+    std::array<std::array<double, probe_length>, 2> recent_{};
     std::array<std::size_t, 2> samples_{};
+    bool blocks_in_use_ = true;
+    bool probing_ = false;
+    unsigned regions_left_ = probe_length;  // first three regions by blocks, then three by bytes
     unsigned probe_interval_ = first_probe_interval;
-    unsigned since_probe_ = 0;
 };
 
 std::optional<std::size_t> scan_in_regions(const char* input, std::size_t length, char* result_end,
