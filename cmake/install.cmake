@@ -13,15 +13,11 @@ set(CPACK_PACKAGE_CONTACT "${maintainer}" CACHE STRING
 
 # Debian ships manual pages and changelogs compressed with gzip -9n: -n leaves out the name and
 # the time, so that the same text always compresses to the same bytes.
-find_program(POSTFIX_TO_PREFIX_GZIP gzip)
+find_program(POSTFIX_TO_PREFIX_GZIP gzip REQUIRED)
 function(gzip_file input output)
-    if(POSTFIX_TO_PREFIX_GZIP)
-        add_custom_command(OUTPUT ${output}
-                           COMMAND ${POSTFIX_TO_PREFIX_GZIP} -9n -c ${input} > ${output}
-                           DEPENDS ${input} VERBATIM)
-    else()
-        message(FATAL_ERROR "gzip is needed to install the manual page and the changelog")
-    endif()
+    add_custom_command(OUTPUT ${output}
+                       COMMAND ${POSTFIX_TO_PREFIX_GZIP} -9n -c ${input} > ${output}
+                       DEPENDS ${input} VERBATIM)
 endfunction()
 
 # A stripped install (cmake --install --strip, and the Debian packages) strips as dh_strip does:

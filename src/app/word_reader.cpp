@@ -163,10 +163,9 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
 word_read read_word(std::istream& input) {
     word_read result;
     // Flushes the tied output stream, so that the prompt shows before the read waits, and checks
-    // that the stream is good; it skips no whitespace, which is done here.
+    // that the stream is good, setting failbit if not; it skips no whitespace, which is done here.
     const std::istream::sentry ready(input, true);
     if (!ready) {
-        input.setstate(std::ios::failbit);
         return result;
     }
     std::ios::iostate state = std::ios::goodbit;

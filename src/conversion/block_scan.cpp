@@ -283,7 +283,9 @@ __attribute__((target("ssse3"))) bool scan_blocks(scan_state& scan, std::size_t 
     unsigned marks_known = 0;
 
     // One byte as the byte scan takes it, on the stack in memory; true once the last
-    // sub-expression is complete.
+    // sub-expression is complete. Inline rather than a call of scan_bytes, whose state would
+    // have to be stored and loaded again around every block that falls back: 5-7 % of the time
+    // on a random tree.
     const auto step = [&](char symbol) {
         innermost_loaded = false;
         if (is_operator(symbol)) {
@@ -463,18 +465,18 @@ std::optional<std::size_t> scan_in_regions(const char* input, std::size_t length
                 blocks = !blocks;
                 break;
         }
-        if (stop == 0) {  // the last region: no choice is left to make
-            const bool complete = blocks ? scan_blocks(scan, stop) : scan_bytes(scan, stop);
-            return complete ? std::optional<std::size_t>(scan.unread) : std::nullopt;
-        }
+        // Timed only where a choice follows: not after the last region.
+        const bool timed = policy == region_policy::fastest && stop != 0;
         const std::size_t from = scan.unread;
-        const auto start = std::chrono::steady_clock::now();
-        const bool complete = blocks ? scan_blocks(scan, stop) : scan_bytes(scan, stop);
-        if (complete) {
+        const auto start =
+            timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+        if (blocks ? scan_blocks(scan, stop) : scan_bytes(scan, stop)) {
             return scan.unread;
         }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        chooser.record(blocks, elapsed.count() / static_cast<double>(from - scan.unread));
+        if (timed) {
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            chooser.record(blocks, elapsed.count() / static_cast<double>(from - scan.unread));
+        }
     }
     return std::nullopt;
 }
