@@ -57,11 +57,14 @@ void byte_scan(benchmark::State& state, const std::string& shape) {
     });
 }
 
+// The block scan with the processor's fastest kernel, every region by blocks.
 void block_scan(benchmark::State& state, const std::string& shape) {
-    time_conversion(state, shape, [](const std::string& postfix_expr) {
+    const postfix_to_prefix::detail::block_kernel kernel =
+        postfix_to_prefix::detail::available_kernels().front();
+    time_conversion(state, shape, [kernel](const std::string& postfix_expr) {
         std::string prefix(postfix_expr.size(), '\0');
         static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
-            postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size(),
+            kernel, postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size(),
             postfix_to_prefix::detail::region_policy::blocks));
         return prefix;
     });

@@ -2,8 +2,9 @@
 // Feeds arbitrary bytes to both forms of convert_to_prefix (the expression lent, and handed over
 // to be converted in its own buffer) and checks every answer against the stack-of-strings model:
 // the same prefix form for a well-formed expression, and for a malformed one the same error,
-// naming the same operator and position. Checks both of the library's scans against the model
-// too: the byte scan, and the block scan taking every region by blocks.
+// naming the same operator and position. Checks the library's scans against the model too: the
+// byte scan, and the block scan with every kernel that the processor runs, taking every region by
+// blocks.
 
 #include <cstddef>
 #include <cstdint>
@@ -81,10 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     check_scan_against_model(postfix_expr, expected,
                              postfix_to_prefix::detail::convert_last_subexpression_by_bytes);
-    check_scan_against_model(
-        postfix_expr, expected, [](const char* input, std::size_t length, char* result_end) {
-            return postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
-                input, length, result_end, postfix_to_prefix::detail::region_policy::blocks);
-        });
+    for (const postfix_to_prefix::detail::block_kernel kernel :
+         postfix_to_prefix::detail::available_kernels()) {
+        check_scan_against_model(
+            postfix_expr, expected,
+            [kernel](const char* input, std::size_t length, char* result_end) {
+                return postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
+                    kernel, input, length, result_end,
+                    postfix_to_prefix::detail::region_policy::blocks);
+            });
+    }
     return 0;
 }

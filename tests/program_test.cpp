@@ -61,6 +61,29 @@ void close_fd(int& fd) {
     }
 }
 
+// The program built for another processor runs under the emulator that the build names, its
+// words separated by '|'; the build's own runs as it is.
+std::vector<std::string> emulator_words() {
+    std::vector<std::string> words;
+    const std::string_view emulator = PROGRAM_EMULATOR;
+    for (std::size_t from = 0; from < emulator.size();) {
+        const std::size_t end = std::min(emulator.find('|', from), emulator.size());
+        words.emplace_back(emulator.substr(from, end - from));
+        from = end + 1;
+    }
+    return words;
+}
+
+bool under_emulator() { return !std::string_view(PROGRAM_EMULATOR).empty(); }
+
+// A portable build cannot tell a terminal from a file.
+#if defined(POSTFIX_TO_PREFIX_PORTABLE)
+#define SKIP_WITHOUT_TERMINAL_CHECKS() \
+    GTEST_SKIP() << "a portable build asks nothing of the terminal"
+#else
+#define SKIP_WITHOUT_TERMINAL_CHECKS() static_cast<void>(0)
+#endif
+
 // With an address-space limit (in bytes; 0 for none), the program runs under prlimit.
 child_process start_program(output_kind output = output_kind::pipe,
                             input_kind input = input_kind::pipe,
@@ -120,6 +143,8 @@ child_process start_program(output_kind output = output_kind::pipe,
     if (address_space_limit != 0) {
         words = {"/usr/bin/prlimit", "--as=" + std::to_string(address_space_limit)};
     }
+    const std::vector<std::string> emulator = emulator_words();
+    words.insert(words.end(), emulator.begin(), emulator.end());
     words.emplace_back(PROGRAM_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
     const std::string program = words.front();
@@ -132,7 +157,7 @@ child_process start_program(output_kind output = output_kind::pipe,
 
     child_process child;
     const int spawned =
-        posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnp(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(in_pipe[0]);
@@ -405,6 +430,7 @@ std::string screen_of(const pseudo_terminal& terminal) {
 // A terminal keeps at most 4095 bytes of a line, and drops what is typed past them: a word that
 // reaches that far may be cut, and is refused rather than converted wrong.
 TEST(Terminal, RefusesAWordThatFilledTheTerminalsLine) {
+    SKIP_WITHOUT_TERMINAL_CHECKS();
     const std::string fits = "a" + left_deep_chain(2046);  // 4094 bytes, surplus in front
     const std::string too_long_message =
         "postfix-to-prefix: the line is too long for the terminal, which keeps only its first "
@@ -443,6 +469,7 @@ TEST(Terminal, RefusesAWordThatFilledTheTerminalsLine) {
 // Ctrl-D at the prompt ends the input; the cursor still stands after the prompt, so the message
 // must not follow it on the same line.
 TEST(Terminal, EndOfInputAtThePromptEndsThePromptsLine) {
+    SKIP_WITHOUT_TERMINAL_CHECKS();
     pseudo_terminal terminal = open_pseudo_terminal();
     child_process child = start_program(output_kind::given, input_kind::given, {}, 0,
                                         {terminal.slave, terminal.slave});
@@ -486,6 +513,9 @@ TEST(Failures, RunningOutOfMemoryIsAnError) {
 #ifdef UNDER_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #endif
+    if (under_emulator()) {
+        GTEST_SKIP() << "the emulator's own code buffer does not fit the address-space limit";
+    }
     // An expression larger than all the address space the program may have.
     constexpr std::size_t limit_bytes = 32 << 20;
     const std::string word(limit_bytes * 3 / 2, 'a');

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The program's word reader against formatted extraction (>>), through a string stream, a file
-// and a pipe fed in pieces: the same word, the same stream state, and what is left for the next
-// reader.
+// stream, and the program's own descriptor buffer over a file and over a pipe fed in pieces: the
+// same word, the same stream state, and what is left for the next reader.
 
 #include "word_reader.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ios>
 #include <iterator>
@@ -22,8 +22,16 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "descriptor_buffer.hpp"
+#endif
 
 namespace {
 
@@ -78,15 +86,16 @@ read_outcome with_reader(std::istream& input) {
 // A file of its own for each stream, removed at the end of the scope.
 class scratch_file {
   public:
-    explicit scratch_file(const std::string& contents) {
-        std::array<char, 32> name_template{"/tmp/word_reader_test.XXXXXX"};
-        const int fd = mkstemp(name_template.data());
-        path_ = name_template.data();
-        if (fd < 0 ||
-            write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+    explicit scratch_file(const std::string& contents)
+        : path_((std::filesystem::temp_directory_path() /
+                 ("word_reader_test." + std::to_string(next_number()) + "." +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
+                    .string()) {
+        std::ofstream file(path_, std::ios::binary);
+        file << contents;
+        if (!file.flush()) {
             ADD_FAILURE() << "cannot write " << path_;
         }
-        close(fd);
     }
     scratch_file(const scratch_file&) = delete;
     scratch_file& operator=(const scratch_file&) = delete;
@@ -97,7 +106,19 @@ class scratch_file {
     [[nodiscard]] const std::string& path() const { return path_; }
 
   private:
+    static int next_number() {
+        static int number = 0;
+        return ++number;
+    }
     std::string path_;
+};
+
+#if !defined(_WIN32)
+// The program's buffer over a descriptor, as a stream.
+struct descriptor_stream {
+    explicit descriptor_stream(int fd) : buffer(fd) {}
+    postfix_to_prefix::descriptor_buffer buffer;
+    std::istream stream{&buffer};
 };
 
 // A pipe whose writer sends `contents` in pieces of `piece` bytes, pausing between them, so that
@@ -138,8 +159,6 @@ class fed_pipe {
         close(read_end_);
     }
 
-    // The read end as a file name, which a file stream can open like any file.
-    [[nodiscard]] std::string path() const { return "/dev/fd/" + std::to_string(read_end_); }
     [[nodiscard]] int fd() const { return read_end_; }
 
   private:
@@ -156,6 +175,7 @@ std::string drain(int fd) {
     }
     return left;
 }
+#endif
 
 class ReadsAsExtractionDoes : public testing::TestWithParam<reader_case> {};
 
@@ -172,6 +192,29 @@ TEST_P(ReadsAsExtractionDoes, FromAFile) {
     EXPECT_EQ(with_reader(by_reader), with_extraction(by_extraction));
 }
 
+#if !defined(_WIN32)
+// The program's buffer over a file gives back what the reader took past the word: the rest, and
+// the descriptor's offset, start just after it.
+TEST_P(ReadsAsExtractionDoes, FromAFileDescriptor) {
+    const std::string& input = GetParam().input;
+    const scratch_file file(input);
+    const int fd = open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::istringstream by_extraction(input);
+    const read_outcome expected = with_extraction(by_extraction);
+    {
+        descriptor_stream by_reader(fd);
+        read_outcome outcome;
+        outcome.word = read_word(by_reader.stream).word;
+        outcome.state = by_reader.stream.rdstate();
+        EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(input.size() - expected.rest.size()));
+        by_reader.stream.clear();
+        outcome.rest = rest_of(by_reader.stream);
+        EXPECT_EQ(outcome, expected);
+    }
+    close(fd);
+}
+
 // Through a pipe, what was taken past the word cannot be given back: only the word and the
 // state are compared, and what is taken past the word is bounded.
 TEST_P(ReadsAsExtractionDoes, FromAPipeFedInPieces) {
@@ -179,11 +222,12 @@ TEST_P(ReadsAsExtractionDoes, FromAPipeFedInPieces) {
     read_outcome expected;
     {
         const fed_pipe pipe(input, 1000);
-        std::ifstream stream(pipe.path(), std::ios::binary);
-        expected = with_extraction(stream);
+        descriptor_stream by_extraction(pipe.fd());
+        expected = with_extraction(by_extraction.stream);
     }
     const fed_pipe pipe(input, 1000);
-    std::ifstream stream(pipe.path(), std::ios::binary);
+    descriptor_stream by_reader(pipe.fd());
+    std::istream& stream = by_reader.stream;
     read_outcome outcome;
     outcome.word = read_word(stream).word;
     outcome.state = stream.rdstate();
@@ -196,6 +240,7 @@ TEST_P(ReadsAsExtractionDoes, FromAPipeFedInPieces) {
     const std::size_t taken_past_word = input.size() - word_end - left.size();
     EXPECT_LE(taken_past_word, std::max<std::size_t>(8192, outcome.word.size()));
 }
+#endif
 
 std::string every_byte_but_whitespace() {
     std::string bytes;
@@ -249,10 +294,12 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ReadsAsExtractionDoes, testing::ValuesIn(reader
                              return param_info.param.name;
                          });
 
+#if !defined(_WIN32)
 // The word is there once it has ended, while the writer still holds the input open.
 TEST(WordReader, AnswersAsSoonAsTheWordHasEnded) {
     const fed_pipe pipe("ab+\n", 100, std::chrono::seconds(3));
-    std::ifstream stream(pipe.path(), std::ios::binary);
+    descriptor_stream by_reader(pipe.fd());
+    std::istream& stream = by_reader.stream;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(read_word(stream).word, "ab+");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -270,8 +317,8 @@ TEST(WordReader, TakesLittlePastTheWordFromAPipe) {
         ASSERT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
         close(ends[1]);
         {
-            std::ifstream stream("/dev/fd/" + std::to_string(ends[0]), std::ios::binary);
-            EXPECT_EQ(read_word(stream).word, word);
+            descriptor_stream by_reader(ends[0]);
+            EXPECT_EQ(read_word(by_reader.stream).word, word);
         }
         const std::string left = drain(ends[0]);
         close(ends[0]);
@@ -280,6 +327,22 @@ TEST(WordReader, TakesLittlePastTheWordFromAPipe) {
             << word_length << "-byte word";
     }
 }
+
+// A read that fails, as reading a directory does, is reported with the system's reason.
+TEST(DescriptorBuffer, AReadErrorCarriesTheSystemsReason) {
+    const int fd = open("/", O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    descriptor_stream by_reader(fd);
+    by_reader.stream.exceptions(std::ios::badbit);
+    try {
+        static_cast<void>(read_word(by_reader.stream));
+        ADD_FAILURE() << "no error";
+    } catch (const std::ios_base::failure& error) {
+        EXPECT_EQ(error.code(), std::error_code(EISDIR, std::generic_category()));
+    }
+    close(fd);
+}
+#endif
 
 // The column of the word's end counts from the start of its line.
 TEST(WordReader, CountsTheWordsEndFromTheStartOfItsLine) {

@@ -2,19 +2,22 @@
 // postfix-to-prefix: prompts for one postfix expression on standard input and prints its
 // prefix form on standard output.
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <ios>
 #include <iostream>
+#include <memory>
 #include <new>
+#include <optional>
+#include <streambuf>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "postfix_to_prefix.hpp"
+#include "standard_input.hpp"
 #include "terminal.hpp"
 #include "word_reader.hpp"
 
@@ -33,51 +36,50 @@ int report_write_error(int error_number) {
     return report_failure("write error: " + std::generic_category().message(error_number));
 }
 
-}  // namespace
+// The dialogue: the prompt, the word, its conversion and the result, with std::cin reading
+// through the buffer set up in main. Returns the exit status.
+int run_dialogue() {
+    // Rethrow what fails inside a read (an unreadable input, an allocation failure) instead of
+    // turning it into a quiet end of input.
+    std::cin.exceptions(std::ios::badbit);
 
-int main() {
+    errno = 0;
+    std::cout << "Enter the postfix expression: " << std::flush;
+    if (!std::cout) {
+        return report_write_error(errno);
+    }
+
+    postfix_to_prefix::word_read input = postfix_to_prefix::read_word(std::cin);
+    if (!std::cin) {
+        if (postfix_to_prefix::end_of_input_leaves_the_prompts_line_open()) {
+            std::cout << '\n' << std::flush;
+        }
+        return report_failure("no expression was read");
+    }
+    if (const std::optional<std::size_t> line_limit =
+            postfix_to_prefix::input_terminal_line_limit();
+        line_limit && input.end_column >= *line_limit) {
+        return report_failure("the line is too long for the terminal, which keeps only its first " +
+                              std::to_string(*line_limit) +
+                              " bytes: give the expression through a file or a pipe");
+    }
+    // The word is not needed after the conversion, which can therefore use its buffer.
+    const std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(input.word));
+
+    // A long result is not copied into the stream's buffer: the stream writes the buffered label
+    // and the result together, straight from the result's own memory.
+    errno = 0;
+    std::cout << "Prefix expression: " << prefix_expr << '\n' << std::flush;
+    if (!std::cout) {
+        return report_write_error(errno);
+    }
+    return EXIT_SUCCESS;
+}
+
+// The dialogue, with every failure it throws reported.
+int run_reported_dialogue() {
     try {
-        // Nothing here uses C stdio, so the streams need not keep in step with it; on their own
-        // they read and write whole buffers instead of one byte at a time.
-        std::ios::sync_with_stdio(false);
-        // Rethrow what fails inside a read (an unreadable input, an allocation failure) instead
-        // of turning it into a quiet end of input.
-        std::cin.exceptions(std::ios::badbit);
-
-        errno = 0;
-        std::cout << "Enter the postfix expression: " << std::flush;
-        if (!std::cout) {
-            return report_write_error(errno);
-        }
-
-        postfix_to_prefix::word_read input = postfix_to_prefix::read_word(std::cin);
-        if (!std::cin) {
-            // Ctrl-D at a terminal's prompt leaves the cursor after the prompt: the message
-            // gets a line of its own.
-            if (postfix_to_prefix::is_terminal(STDIN_FILENO) &&
-                postfix_to_prefix::is_terminal(STDOUT_FILENO)) {
-                std::cout << '\n' << std::flush;
-            }
-            return report_failure("no expression was read");
-        }
-        if (input.end_column >= postfix_to_prefix::terminal_line_limit &&
-            postfix_to_prefix::is_line_editing_terminal(STDIN_FILENO)) {
-            return report_failure(
-                "the line is too long for the terminal, which keeps only its first " +
-                std::to_string(postfix_to_prefix::terminal_line_limit) +
-                " bytes: give the expression through a file or a pipe");
-        }
-        // The word is not needed after the conversion, which can therefore use its buffer.
-        const std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(input.word));
-
-        // A long result is not copied into the stream's buffer: the stream writes the buffered
-        // label and the result together, straight from the result's own memory.
-        errno = 0;
-        std::cout << "Prefix expression: " << prefix_expr << '\n' << std::flush;
-        if (!std::cout) {
-            return report_write_error(errno);
-        }
-        return EXIT_SUCCESS;
+        return run_dialogue();
     } catch (const std::bad_alloc&) {
         return report_failure("out of memory");
     } catch (const std::ios_base::failure& error) {
@@ -85,4 +87,25 @@ int main() {
     } catch (const std::exception& error) {
         return report_failure(error.what());
     }
+}
+
+}  // namespace
+
+int main() {
+    // Nothing here uses C stdio, so the streams need not keep in step with it; on their own they
+    // read and write whole buffers instead of one byte at a time.
+    std::ios::sync_with_stdio(false);
+    std::unique_ptr<std::streambuf> input_buffer;
+    try {
+        input_buffer = postfix_to_prefix::make_standard_input_buffer();
+    } catch (const std::bad_alloc&) {
+        return report_failure("out of memory");
+    }
+    std::streambuf* const library_buffer =
+        input_buffer ? std::cin.rdbuf(input_buffer.get()) : nullptr;
+    const int status = run_reported_dialogue();
+    if (input_buffer) {
+        std::cin.rdbuf(library_buffer);  // std::cin outlives the buffer
+    }
+    return status;
 }

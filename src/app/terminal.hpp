@@ -2,19 +2,23 @@
 
 #pragma once
 
+// What the program asks of the terminal (a console on Windows), answered for each system in its
+// own file: terminal_posix.cpp, terminal_windows.cpp, and terminal_portable.cpp for a build that
+// knows no terminal.
+
 #include <cstddef>
+#include <optional>
 
 namespace postfix_to_prefix {
 
-// A terminal in canonical mode (the line editing of a shell's prompt) keeps at most this many
-// bytes of a line before its line end, and drops what is typed past them: a word that reaches
-// that far may have been cut. Linux's limit is one byte short of its 4 KiB line buffer.
-constexpr std::size_t terminal_line_limit = 4095;
+// When standard input is a terminal that delivers whole edited lines and keeps at most so many
+// bytes of a line before its line end, dropping what is typed past them, that number: a word that
+// reaches that far may have been cut. None elsewhere, and where the terminal keeps whole lines.
+std::optional<std::size_t> input_terminal_line_limit();
 
-// Whether the descriptor is a terminal.
-bool is_terminal(int fd);
-
-// Whether the descriptor is a terminal that delivers whole edited lines (canonical mode).
-bool is_line_editing_terminal(int fd);
+// Whether ending the input at the prompt leaves the cursor after the prompt, so that a message
+// must first end the prompt's line: with Ctrl-D at a POSIX terminal that shows the output too.
+// (At a Windows console the Enter that follows Ctrl-Z has already ended it.)
+bool end_of_input_leaves_the_prompts_line_open();
 
 }  // namespace postfix_to_prefix

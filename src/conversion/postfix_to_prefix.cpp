@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -13,10 +12,6 @@
 
 namespace postfix_to_prefix {
 namespace {
-
-// Marks an operator whose right-hand operand is complete. Operators are ASCII, so the high bit
-// of the byte is free to carry that one fact.
-constexpr unsigned right_operand_done = 0x80U;
 
 // The position, counted from 1, of the first operator in postfix_expr[0, end) that finds fewer
 // than two complete sub-expressions before it; 0 when there is none.
@@ -90,13 +85,6 @@ void check_surplus(const std::string& postfix_expr, std::size_t surplus_length) 
     }
 }
 
-// The block scan where it is built in and the processor runs it; the byte scan elsewhere. Both
-// give the same result.
-std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
-                                                      char* result_end) {
-    return detail::convert_last_subexpression_by_blocks(input, length, result_end);
-}
-
 }  // namespace
 
 std::string convert_to_prefix(const std::string& postfix_expr) {
@@ -104,7 +92,7 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
     const std::size_t length = postfix_expr.size();
     std::string prefix(length, '\0');
     const std::optional<std::size_t> start =
-        convert_last_subexpression(postfix_expr.data(), length, prefix.data() + length);
+        detail::convert_last_subexpression(postfix_expr.data(), length, prefix.data() + length);
     if (!start) {
         throw_first_short_of_operands(postfix_expr);
     }
@@ -123,8 +111,8 @@ std::string convert_to_prefix(std::string&& postfix_expr) {
         length - operators <= operators) {
         throw_first_short_of_operands(postfix_expr);
     }
-    const std::optional<std::size_t> start =
-        convert_last_subexpression(postfix_expr.data(), length, postfix_expr.data() + length);
+    const std::optional<std::size_t> start = detail::convert_last_subexpression(
+        postfix_expr.data(), length, postfix_expr.data() + length);
     if (!start) {
         std::terminate();  // cannot happen: with more operands than operators, the scan ends
     }
@@ -132,58 +120,6 @@ std::string convert_to_prefix(std::string&& postfix_expr) {
     check_surplus(postfix_expr, *start);
     postfix_expr.erase(0, *start);
     return std::move(postfix_expr);
-}
-
-// Read from the back, a postfix expression names each operator first, then its right-hand
-// operand, then its left-hand one: the mirror image of prefix order. Writing each operand as it
-// is met, and each operator once both its operands are written, from the back of the result
-// towards the front, therefore leaves the prefix form. Only operators still waiting for an
-// operand are kept, one byte each, so nothing is copied twice and no call recurses.
-//
-// The scan takes in exactly the last complete sub-expression of input[0, length) and writes its
-// prefix form so that it ends at `result_end`; it returns where in the input that sub-expression
-// begins, or none when the input runs out first, in which case some operator lacks an operand.
-// The result may overwrite the input itself (`result_end` == `input + length`): the write
-// position never passes the read position, as the operators still waiting, read but not yet
-// written, always lie between them.
-std::optional<std::size_t> detail::convert_last_subexpression_by_bytes(const char* input,
-                                                                       std::size_t length,
-                                                                       char* result_end) {
-    char* written_from = result_end;  // the result so far is [written_from, result_end)
-
-    // The operators still missing an operand: the innermost in `top`, the others in `below`.
-    // The bottom of the stack is an unmarked sentinel (the first `top`), so that popping needs
-    // no test for an empty stack. A well-formed expression keeps at most length / 2 operators
-    // waiting, a malformed one up to all of its bytes. Left uninitialised on purpose: only as
-    // much of it as the stack reaches is ever touched.
-    auto below = std::make_unique_for_overwrite<unsigned char[]>(  // NOLINT(*-avoid-c-arrays)
-        length + 1);
-    unsigned top = 0;
-    std::size_t depth = 0;  // operators waiting
-
-    const char* next = input + length;
-    while (true) {
-        if (next == input) {
-            return std::nullopt;
-        }
-        const char symbol = *--next;
-        if (is_operator(symbol)) {
-            below[depth++] = static_cast<unsigned char>(top);
-            top = static_cast<unsigned char>(symbol);
-            continue;
-        }
-        // The operand completes a sub-expression, and with it every waiting operator whose
-        // right-hand operand was already done.
-        *--written_from = symbol;
-        while ((top & right_operand_done) != 0) {
-            *--written_from = static_cast<char>(top & ~right_operand_done);
-            top = below[--depth];
-        }
-        if (depth == 0) {
-            return static_cast<std::size_t>(next - input);  // the last sub-expression is whole
-        }
-        top |= right_operand_done;  // the operand just completed was the right-hand one
-    }
 }
 
 }  // namespace postfix_to_prefix

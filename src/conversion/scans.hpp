@@ -2,41 +2,54 @@
 
 #pragma once
 
-// The library's two scans, which convert_to_prefix chooses between; apart, so that the tests,
-// the benchmarks and the fuzzer can check one against the other. Not installed.
+// The library's scans, which convert_to_prefix calls through convert_last_subexpression; apart,
+// so that the tests, the benchmarks and the fuzzer can check each against the byte scan. Not
+// installed.
+//
+// Every scan takes in exactly the last complete sub-expression of input[0, length) and writes its
+// prefix form so that it ends at `result_end`; it returns where in the input that sub-expression
+// begins, or none when the input runs out first, in which case some operator lacks an operand.
+// The result may overwrite the input itself (`result_end` == `input + length`): no scan ever
+// writes where the input is still to be read.
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace postfix_to_prefix::detail {
-
-// Both scans take in exactly the last complete sub-expression of input[0, length) and write its
-// prefix form so that it ends at `result_end`; they return where in the input that
-// sub-expression begins, or none when the input runs out first, in which case some operator
-// lacks an operand. The result may overwrite the input itself (`result_end` == `input +
-// length`): neither scan ever writes where the input is still to be read.
 
 // The reference: one byte at a time, from the back.
 std::optional<std::size_t> convert_last_subexpression_by_bytes(const char* input,
                                                                std::size_t length,
                                                                char* result_end);
 
-// How the block scan takes the expression's regions of 16 KiB: each by the scan that has lately
-// been the faster (what convert_to_prefix does), all by blocks, or by blocks and bytes in turn,
-// so that the tests can follow every switch from one to the other.
+// The block kernels, which take four bytes at a time by table and byte shuffle: with SSSE3 on
+// x86-64, with NEON on AArch64, and in plain C++ on every processor.
+enum class block_kernel { ssse3, neon, portable };
+
+std::string_view name_of(block_kernel kernel) noexcept;
+
+// The kernels that this build has and this processor runs, the fastest first; the portable one,
+// always there, is last.
+std::vector<block_kernel> available_kernels();
+
+// How a block scan takes the expression's regions of region_length bytes: each by the kernel or
+// by bytes, whichever has lately been the faster (what convert_to_prefix does), all by the
+// kernel, or by the kernel and by bytes in turn, so that the tests can follow every switch from
+// one to the other.
 enum class region_policy { fastest, blocks, alternate };
 
-// The same result, four bytes at a time where the processor has the byte shuffle it needs; the
-// byte scan elsewhere.
-std::optional<std::size_t> convert_last_subexpression_by_blocks(
-    const char* input, std::size_t length, char* result_end,
-    region_policy policy = region_policy::fastest);
-
-// The length of those regions.
 inline constexpr std::size_t region_length = std::size_t{16} * 1024;
 
-// Whether the block scan is built in and this processor runs it; without it, the block scan
-// is the byte scan.
-bool block_scan_available() noexcept;
+// The block scan with the given kernel, which must be one of available_kernels().
+std::optional<std::size_t> convert_last_subexpression_by_blocks(
+    block_kernel kernel, const char* input, std::size_t length, char* result_end,
+    region_policy policy = region_policy::fastest);
+
+// What convert_to_prefix uses: the block scan with the fastest kernel, or the byte scan in a
+// build configured without the block scan.
+std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
+                                                      char* result_end);
 
 }  // namespace postfix_to_prefix::detail

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The few calls on a file descriptor that the program's input buffer needs, for each system in
+// its own file: descriptor_posix.cpp and descriptor_windows.cpp.
+
+#include <cstddef>
+#include <optional>
+
+namespace postfix_to_prefix {
+
+// Makes the descriptor deliver its bytes as they are. On Windows a file or a pipe in text mode
+// would end at a 0x1A byte and drop the CR of each CR LF; a console stays in text mode, where
+// Ctrl-Z ends the input as the user expects.
+void read_bytes_as_they_are(int fd);
+
+// Reads up to `count` bytes, at least one unless at the end of input (then 0), waiting for them
+// as read(2) does. Throws std::ios_base::failure with the system's reason when the read fails.
+std::size_t read_some(int fd, char* into, std::size_t count);
+
+// How many bytes can be read without waiting, when the system can tell: the rest of a file, what
+// a pipe holds.
+std::optional<std::size_t> bytes_ready(int fd);
+
+// Moves the descriptor's offset `count` bytes back, where it can seek (a file): false elsewhere
+// (a pipe, a terminal), with nothing changed.
+bool seek_back(int fd, std::size_t count);
+
+}  // namespace postfix_to_prefix

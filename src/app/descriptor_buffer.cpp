@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+
+#include "descriptor_buffer.hpp"
+
+#include <cstddef>
+#include <cstring>
+#include <ios>
+#include <limits>
+#include <optional>
+
+#include "descriptor.hpp"
+
+namespace postfix_to_prefix {
+
+descriptor_buffer::int_type descriptor_buffer::underflow() {
+    if (gptr() == egptr()) {
+        const std::size_t got = read_some(fd_, buffer_.data(), buffer_.size());
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+        if (got == 0) {
+            return traits_type::eof();
+        }
+    }
+    return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize descriptor_buffer::showmanyc() {
+    const std::optional<std::size_t> ready = bytes_ready(fd_);
+    if (!ready) {
+        return 0;
+    }
+    constexpr auto most = static_cast<std::size_t>(std::numeric_limits<std::streamsize>::max());
+    return static_cast<std::streamsize>(*ready < most ? *ready : most);
+}
+
+// What is buffered first; the rest straight from the descriptor into the caller's memory, until
+// all of it has come or the input ends.
+std::streamsize descriptor_buffer::xsgetn(char_type* into, std::streamsize count) {
+    if (count <= 0) {
+        return 0;
+    }
+    const auto wanted = static_cast<std::size_t>(count);
+    const auto buffered = static_cast<std::size_t>(egptr() - gptr());
+    std::size_t got = buffered < wanted ? buffered : wanted;
+    if (got > 0) {
+        std::memcpy(into, gptr(), got);
+        gbump(static_cast<int>(got));
+    }
+    while (got < wanted) {
+        const std::size_t more = read_some(fd_, into + got, wanted - got);
+        if (more == 0) {
+            break;
+        }
+        got += more;
+    }
+    return static_cast<std::streamsize>(got);
+}
+
+// Only moves back from the current position, which is all that a reader giving back what it
+// took needs. The descriptor stands past what is buffered; once it has moved, that is dropped.
+descriptor_buffer::pos_type descriptor_buffer::seekoff(off_type offset, std::ios::seekdir direction,
+                                                       std::ios::openmode which) {
+    const pos_type failed{off_type{-1}};
+    if (direction != std::ios::cur || (which & std::ios::in) == 0 || offset > 0) {
+        return failed;
+    }
+    const auto buffered = static_cast<std::size_t>(egptr() - gptr());
+    if (!seek_back(fd_, static_cast<std::size_t>(-offset) + buffered)) {
+        return failed;
+    }
+    setg(buffer_.data(), buffer_.data(), buffer_.data());
+    return pos_type{off_type{0}};  // the reader needs to know only that it moved
+}
+
+}  // namespace postfix_to_prefix

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <ios>
+#include <streambuf>
+
+namespace postfix_to_prefix {
+
+// A stream buffer that reads a file descriptor, the same on every standard library:
+// - it reads ahead at most its 8 KiB buffer, and reads a long request straight into the
+//   caller's memory;
+// - in_avail() tells how much can be read without waiting (the rest of a file, what a pipe
+//   holds);
+// - it seeks back from the current position where the descriptor can (a file), so that what was
+//   taken past a word can be given back;
+// - a failed read throws std::ios_base::failure with the system's reason, which the stream turns
+//   into badbit or rethrows, never into a quiet end of input.
+class descriptor_buffer : public std::streambuf {
+  public:
+    explicit descriptor_buffer(int fd) : fd_(fd) {}
+
+  protected:
+    int_type underflow() override;
+    std::streamsize showmanyc() override;
+    std::streamsize xsgetn(char_type* into, std::streamsize count) override;
+    pos_type seekoff(off_type offset, std::ios::seekdir direction,
+                     std::ios::openmode which) override;
+
+  private:
+    int fd_;
+    std::array<char, std::size_t{8} * 1024> buffer_{};
+};
+
+}  // namespace postfix_to_prefix

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <ios>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include "descriptor.hpp"
+
+namespace postfix_to_prefix {
+
+void read_bytes_as_they_are(int /*fd*/) {}  // POSIX has no text mode
+
+std::size_t read_some(int fd, char* into, std::size_t count) {
+    // Linux moves at most a little under 2 GiB in one call.
+    constexpr std::size_t most = std::size_t{1} << 30U;
+    while (true) {
+        const ssize_t got = read(fd, into, count < most ? count : most);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            throw std::ios_base::failure("cannot read",
+                                         std::error_code(errno, std::generic_category()));
+        }
+    }
+}
+
+std::optional<std::size_t> bytes_ready(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return std::nullopt;
+    }
+    if (S_ISREG(status.st_mode)) {
+        const off_t offset = lseek(fd, 0, SEEK_CUR);
+        if (offset < 0 || offset >= status.st_size) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(status.st_size - offset);
+    }
+    int queued = 0;
+    // NOLINTNEXTLINE(*-vararg): ioctl's own form
+    if (ioctl(fd, FIONREAD, &queued) == 0 && queued > 0) {
+        return static_cast<std::size_t>(queued);
+    }
+    return std::nullopt;
+}
+
+bool seek_back(int fd, std::size_t count) {
+    if (count > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
+        return false;
+    }
+    return lseek(fd, -static_cast<off_t>(count), SEEK_CUR) >= 0;
+}
+
+}  // namespace postfix_to_prefix

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <ios>
+#include <optional>
+#include <system_error>
+
+#include "descriptor.hpp"
+
+namespace postfix_to_prefix {
+namespace {
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+bool is_console(int fd) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle_of(fd), &mode) != 0;
+}
+
+}  // namespace
+
+void read_bytes_as_they_are(int fd) {
+    if (!is_console(fd)) {
+        _setmode(fd, _O_BINARY);
+    }
+}
+
+std::size_t read_some(int fd, char* into, std::size_t count) {
+    const unsigned most = INT_MAX;
+    const int got = _read(fd, into, count < most ? static_cast<unsigned>(count) : most);
+    if (got < 0) {
+        throw std::ios_base::failure("cannot read",
+                                     std::error_code(errno, std::generic_category()));
+    }
+    return static_cast<std::size_t>(got);
+}
+
+std::optional<std::size_t> bytes_ready(int fd) {
+    const HANDLE handle = handle_of(fd);
+    switch (GetFileType(handle)) {
+        case FILE_TYPE_DISK: {
+            const __int64 size = _filelengthi64(fd);
+            const __int64 offset = _telli64(fd);
+            if (size < 0 || offset < 0 || offset >= size) {
+                return std::nullopt;
+            }
+            return static_cast<std::size_t>(size - offset);
+        }
+        case FILE_TYPE_PIPE: {
+            DWORD queued = 0;
+            if (PeekNamedPipe(handle, nullptr, 0, nullptr, &queued, nullptr) != 0 && queued > 0) {
+                return static_cast<std::size_t>(queued);
+            }
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// Only a file on disk seeks: Windows would move the offset of a pipe or a device without effect.
+bool seek_back(int fd, std::size_t count) {
+    if (GetFileType(handle_of(fd)) != FILE_TYPE_DISK ||
+        count > static_cast<std::size_t>(LLONG_MAX)) {
+        return false;
+    }
+    return _lseeki64(fd, -static_cast<__int64>(count), SEEK_CUR) >= 0;
+}
+
+}  // namespace postfix_to_prefix

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+
+#include "standard_input.hpp"
+
+#include <memory>
+#include <streambuf>
+
+#include "descriptor.hpp"
+#include "descriptor_buffer.hpp"
+
+namespace postfix_to_prefix {
+
+std::unique_ptr<std::streambuf> make_standard_input_buffer() {
+    constexpr int standard_input = 0;
+    read_bytes_as_they_are(standard_input);
+    return std::make_unique<descriptor_buffer>(standard_input);
+}
+
+}  // namespace postfix_to_prefix

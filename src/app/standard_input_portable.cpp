@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+
+#include <memory>
+#include <streambuf>
+
+#include "standard_input.hpp"
+
+namespace postfix_to_prefix {
+
+std::unique_ptr<std::streambuf> make_standard_input_buffer() { return nullptr; }
+
+}  // namespace postfix_to_prefix

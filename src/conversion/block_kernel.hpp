@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The block kernels' one loop, over the vector operations of a processor family (the `Lanes` of
+// block_kernel_ssse3.cpp, block_kernel_neon.cpp and block_kernel_portable.cpp). Included by those
+// files alone.
+//
+// `Lanes` gives a 16-byte `vector` laid out as block_plans.hpp says, and these operations:
+// - `load_block(from, operator_bits)`: lanes 0-3 from[0..3], the rest zero; sets bit i of
+//   operator_bits when from[i] is an operator;
+// - `load_innermost(from)`: lanes 9-15 from[1..7], the rest zero;
+// - `load_below(from)`: lanes 4-8 from[3..7], the rest zero;
+// - `high_bits(from)`: the high bits of from[0..15], from[i]'s in bit i;
+// - `high_bits(vector)`: the same of the vector's lanes;
+// - `either(a, b)`, `without_marks(v)` (clears the high bit of lanes 4-15), `with_bits(v,
+//   bytes)` (sets the bits of `bytes` in each lane) and `shuffle(v, control)`;
+// - `store(to, v)`: all sixteen lanes to to[0..15];
+// - `store_innermost(to, v, count)`: lanes 16 - count to 15 to to[0..count), and perhaps zeros
+//   after them up to to[7].
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "block_plans.hpp"
+#include "scan_state.hpp"
+
+namespace postfix_to_prefix::detail {
+
+// The marks of the 64 stack entries from stack[depth - 70] to stack[depth - 7], the last one's in
+// bit 63; entries below the sentinel count as unmarked.
+template <typename Lanes>
+std::uint64_t marks_below_innermost(const std::uint8_t* stack, std::size_t depth) noexcept {
+    std::uint64_t marks = 0;
+    if (depth < 71) {
+        for (std::size_t below = 0; below < 64 && below + 7 <= depth; ++below) {
+            marks |= static_cast<std::uint64_t>(stack[depth - 7 - below] >> 7U) << (63 - below);
+        }
+        return marks;
+    }
+    for (std::size_t part = 0; part < 4; ++part) {
+        marks |= static_cast<std::uint64_t>(Lanes::high_bits(stack + depth - 70 + 16 * part))
+                 << (16U * part);
+    }
+    return marks;
+}
+
+template <typename Lanes>
+bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
+    using vector = typename Lanes::vector;
+    const char* const input = scan.input;
+    std::uint8_t* const stack = scan.stack;
+    std::size_t unread = scan.unread;
+    std::size_t depth = scan.depth;
+    char* written_from = scan.written_from;
+    // The tables' addresses, taken once: the stores through char pointers below could otherwise
+    // make the compiler load them again for every block.
+    const block_move* const moves = block_moves.data();
+    const block_shuffles* const shuffle_plans = block_shuffle_plans.data();
+
+    // The seven innermost waiting operators, in lanes 9-15 (lanes 0-8 zero), once loaded.
+    vector innermost{};
+    bool innermost_loaded = false;
+    // Their marks, and those of the operators below them, as bits: the innermost's in bit 63.
+    // The key is made from these with a few integer instructions, rather than from the vector.
+    // Only the top `marks_known` bits are right; when too few are, they are loaded again.
+    std::uint64_t marks = 0;
+    unsigned marks_known = 0;
+
+    bool complete = false;
+    while (unread > stop && !complete) {
+        if (unread - stop < block || depth < least_depth) {
+            innermost_loaded = false;
+            complete = take_byte(input[--unread], stack, depth, written_from);
+            continue;
+        }
+        if (!innermost_loaded) {
+            innermost = Lanes::load_innermost(stack + depth - 7);
+            innermost_loaded = true;
+            marks_known = 0;
+        }
+        if (marks_known < 8) {
+            // The seven innermost from the register, the rest from the stack below them: the
+            // stack's top was stored moments ago, and loading it would wait for that store.
+            marks = (static_cast<std::uint64_t>(Lanes::high_bits(innermost)) << 48U) |
+                    (marks_below_innermost<Lanes>(stack, depth) >> 7U);
+            marks_known = 64;
+        }
+
+        // The key comes from the block and the marks alone, so that the next block's key never
+        // waits for the loads and shuffles of this one.
+        unsigned operator_bits = 0;
+        const vector bytes = Lanes::load_block(input + unread - block, operator_bits);
+        const std::size_t key =
+            operator_bits | static_cast<std::size_t>(marks >> (64 - known_operators)) << block;
+        const block_move& move = moves[key];
+        if (move.falls_back != 0) {
+            innermost_loaded = false;
+            for (unsigned i = 0; i < block && !complete; ++i) {
+                complete = take_byte(input[--unread], stack, depth, written_from);
+            }
+            continue;
+        }
+        const block_shuffles& plan = shuffle_plans[key];
+
+        const vector symbols =
+            Lanes::either(Lanes::either(innermost, bytes), Lanes::load_below(stack + depth - 14));
+
+        // Written 16 bytes at a time, of which the last `written` are the result's. The store
+        // reaches 16 bytes back from the write position, which lies as many bytes past the read
+        // position as operators wait (each byte read is written, or waits on the stack): with at
+        // least 16 waiting it never reaches the input still to be read, and what it leaves in
+        // front of the result is overwritten later.
+        Lanes::store(written_from - 16, Lanes::shuffle(Lanes::without_marks(symbols), plan.output));
+        written_from -= move.written;
+
+        innermost = Lanes::with_bits(Lanes::shuffle(symbols, plan.carry), plan.marks);
+        depth = depth - move.popped + move.pushed;
+        marks = ((marks << move.popped) >> move.pushed) |
+                (static_cast<std::uint64_t>(move.marks_set) << 48U);
+        marks_known = std::min(marks_known - move.popped + move.pushed, 64U);
+        // What changed on the stack, the new top of what was there (its mark) and what was
+        // pushed, stored from there up; the bytes past the top are never read.
+        Lanes::store_innermost(stack + depth - move.pushed, innermost, move.pushed + 1U);
+        unread -= block;
+    }
+    scan.unread = unread;
+    scan.depth = depth;
+    scan.written_from = written_from;
+    return complete;
+}
+
+}  // namespace postfix_to_prefix::detail

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+
+// The block kernel on AArch64, with NEON, which every AArch64 processor has. Its table lookup,
+// vqtbl1q_u8, is the byte shuffle, and like it gives 0 for a control byte with the high bit set.
+// NEON has no instruction that gathers the high bits of the lanes into an integer: each lane's
+// bit is shifted into its place within its half, and each half added up.
+
+#include "processor.hpp"
+
+#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+
+#include <arm_neon.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "block_kernel.hpp"
+#include "block_plans.hpp"
+#include "scan_state.hpp"
+
+namespace postfix_to_prefix::detail {
+namespace {
+
+struct neon_lanes {
+    using vector = uint8x16_t;
+
+    static vector load_block(const char* from, unsigned& operator_bits) noexcept {
+        std::uint32_t four = 0;
+        std::memcpy(&four, from, sizeof four);
+        const uint8x16_t bytes = vreinterpretq_u8_u32(vsetq_lane_u32(four, vdupq_n_u32(0), 0));
+        const uint8x8_t low = vget_low_u8(bytes);
+        const uint8x8_t operators =
+            vorr_u8(vorr_u8(vorr_u8(vceq_u8(low, vdup_n_u8('+')), vceq_u8(low, vdup_n_u8('-'))),
+                            vorr_u8(vceq_u8(low, vdup_n_u8('*')), vceq_u8(low, vdup_n_u8('/')))),
+                    vceq_u8(low, vdup_n_u8('^')));
+        const uint8x8_t weights = vcreate_u8(0x0000000008040201ULL);
+        operator_bits = vaddv_u8(vand_u8(operators, weights));
+        return bytes;
+    }
+
+    static vector load_innermost(const std::uint8_t* from) noexcept {
+        return vcombine_u8(vdup_n_u8(0), vset_lane_u8(0, vld1_u8(from), 0));
+    }
+
+    static vector load_below(const std::uint8_t* from) noexcept {
+        const uint8x16_t eight = vcombine_u8(vld1_u8(from), vdup_n_u8(0));
+        const uint8x16_t lanes_4_to_8 = vreinterpretq_u8_u64(
+            vcombine_u64(vcreate_u64(0xFFFFFFFF00000000ULL), vcreate_u64(0xFF)));
+        return vandq_u8(vextq_u8(vdupq_n_u8(0), eight, 15), lanes_4_to_8);
+    }
+
+    static unsigned high_bits(vector v) noexcept {
+        constexpr std::array<std::int8_t, 16> places = {0, 1, 2, 3, 4, 5, 6, 7,
+                                                        0, 1, 2, 3, 4, 5, 6, 7};
+        const uint8x16_t bits = vshlq_u8(vshrq_n_u8(v, 7), vld1q_s8(places.data()));
+        return static_cast<unsigned>(vaddv_u8(vget_low_u8(bits))) |
+               static_cast<unsigned>(vaddv_u8(vget_high_u8(bits))) << 8U;
+    }
+
+    static unsigned high_bits(const std::uint8_t* from) noexcept {
+        return high_bits(vld1q_u8(from));
+    }
+
+    static vector either(vector a, vector b) noexcept { return vorrq_u8(a, b); }
+
+    static vector without_marks(vector v) noexcept {
+        const uint8x16_t keep = vreinterpretq_u8_u64(
+            vcombine_u64(vcreate_u64(0x7F7F7F7FFFFFFFFFULL), vcreate_u64(0x7F7F7F7F7F7F7F7FULL)));
+        return vandq_u8(v, keep);
+    }
+
+    static vector with_bits(vector v, const vector_bytes& bytes) noexcept {
+        return vorrq_u8(v, vld1q_u8(bytes.data()));
+    }
+
+    static vector shuffle(vector v, const vector_bytes& control) noexcept {
+        return vqtbl1q_u8(v, vld1q_u8(control.data()));
+    }
+
+    static void store(char* to, vector v) noexcept {
+        vst1q_u8(reinterpret_cast<std::uint8_t*>(to), v);
+    }
+
+    // The lanes in memory order make a little-endian word: lane 8 is its lowest byte.
+    static void store_innermost(std::uint8_t* to, vector v, unsigned count) noexcept {
+        const std::uint64_t lanes_8_to_15 = vgetq_lane_u64(vreinterpretq_u64_u8(v), 1);
+        const std::uint64_t last = lanes_8_to_15 >> (8U * (8U - count));
+        std::memcpy(to, &last, sizeof last);
+    }
+};
+
+}  // namespace
+
+bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept {
+    return scan_blocks_with<neon_lanes>(scan, stop);
+}
+
+}  // namespace postfix_to_prefix::detail
+
+#endif

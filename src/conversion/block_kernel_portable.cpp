@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+
+// The block kernel in plain C++, for every processor: the vector is an array of sixteen bytes,
+// and each operation a loop over its lanes. It assumes nothing of the byte order, and is also the
+// plainest statement of what the plans mean.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "block_kernel.hpp"
+#include "block_plans.hpp"
+#include "postfix_to_prefix.hpp"
+#include "scan_state.hpp"
+
+namespace postfix_to_prefix::detail {
+namespace {
+
+constexpr std::size_t lanes = 16;
+
+struct portable_lanes {
+    using vector = vector_bytes;
+
+    static vector load_block(const char* from, unsigned& operator_bits) noexcept {
+        vector bytes{};
+        operator_bits = 0;
+        for (unsigned lane = 0; lane < block; ++lane) {
+            bytes[lane] = static_cast<std::uint8_t>(from[lane]);
+            operator_bits |= static_cast<unsigned>(is_operator(from[lane])) << lane;
+        }
+        return bytes;
+    }
+
+    static vector load_innermost(const std::uint8_t* from) noexcept {
+        vector v{};
+        for (std::size_t lane = lanes - carried; lane < lanes; ++lane) {
+            v[lane] = from[lane - (lanes - carried - 1)];
+        }
+        return v;
+    }
+
+    static vector load_below(const std::uint8_t* from) noexcept {
+        vector v{};
+        for (std::size_t lane = block; lane < block + loaded_below; ++lane) {
+            v[lane] = from[lane - 1];
+        }
+        return v;
+    }
+
+    static unsigned high_bits(const std::uint8_t* from) noexcept {
+        unsigned bits = 0;
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            bits |= static_cast<unsigned>(from[lane] >> 7U) << lane;
+        }
+        return bits;
+    }
+
+    static unsigned high_bits(const vector& v) noexcept { return high_bits(v.data()); }
+
+    static vector either(const vector& a, const vector& b) noexcept {
+        vector v{};
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            v[lane] = static_cast<std::uint8_t>(a[lane] | b[lane]);
+        }
+        return v;
+    }
+
+    static vector without_marks(vector v) noexcept {
+        for (std::size_t lane = block; lane < lanes; ++lane) {
+            v[lane] &= static_cast<std::uint8_t>(~right_operand_done);
+        }
+        return v;
+    }
+
+    static vector with_bits(const vector& v, const vector_bytes& bytes) noexcept {
+        return either(v, bytes);
+    }
+
+    static vector shuffle(const vector& v, const vector_bytes& control) noexcept {
+        vector shuffled{};
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const std::uint8_t from = control[lane];
+            shuffled[lane] = (from & zero_lane) != 0 ? 0 : v[from % lanes];
+        }
+        return shuffled;
+    }
+
+    static void store(char* to, const vector& v) noexcept {
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            to[lane] = static_cast<char>(v[lane]);
+        }
+    }
+
+    static void store_innermost(std::uint8_t* to, const vector& v, unsigned count) noexcept {
+        for (unsigned i = 0; i < count; ++i) {
+            to[i] = v[lanes - count + i];
+        }
+    }
+};
+
+}  // namespace
+
+bool scan_blocks_portable(scan_state& scan, std::size_t stop) noexcept {
+    return scan_blocks_with<portable_lanes>(scan, stop);
+}
+
+}  // namespace postfix_to_prefix::detail

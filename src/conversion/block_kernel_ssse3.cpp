@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+
+// The block kernel on x86-64, with SSE2 (which every x86-64 processor has) and the byte shuffle
+// of SSSE3, which kernel_choice.cpp checks for before it chooses this kernel. Built with the
+// compiler's default flags: the one SSSE3 instruction is written out where the compiler is not
+// told that it may use SSSE3 everywhere, so that nothing else in the library needs it.
+
+#include "processor.hpp"
+
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "block_kernel.hpp"
+#include "block_plans.hpp"
+#include "scan_state.hpp"
+
+#if defined(__SSSE3__) || defined(_MSC_VER)
+#include <tmmintrin.h>
+#endif
+
+namespace postfix_to_prefix::detail {
+namespace {
+
+struct ssse3_lanes {
+    using vector = __m128i;
+
+    static vector load_block(const char* from, unsigned& operator_bits) noexcept {
+        std::uint32_t four = 0;
+        std::memcpy(&four, from, sizeof four);
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(four));
+        const __m128i operators =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')))),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('^')));
+        operator_bits = static_cast<unsigned>(_mm_movemask_epi8(operators)) & 0xFU;
+        return bytes;
+    }
+
+    static vector load_innermost(const std::uint8_t* from) noexcept {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, from, sizeof eight);
+        return _mm_set_epi64x(static_cast<long long>(eight & ~std::uint64_t{0xFF}), 0);
+    }
+
+    static vector load_below(const std::uint8_t* from) noexcept {
+        const __m128i lanes_4_to_8 =
+            _mm_set_epi64x(0xFF, static_cast<long long>(0xFFFFFFFF00000000));
+        return _mm_and_si128(
+            _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), 1),
+            lanes_4_to_8);
+    }
+
+    static unsigned high_bits(const std::uint8_t* from) noexcept {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))));
+    }
+
+    static unsigned high_bits(vector v) noexcept {
+        return static_cast<unsigned>(_mm_movemask_epi8(v));
+    }
+
+    static vector either(vector a, vector b) noexcept { return _mm_or_si128(a, b); }
+
+    static vector without_marks(vector v) noexcept {
+        return _mm_and_si128(v, _mm_set_epi64x(0x7F7F7F7F7F7F7F7F, 0x7F7F7F7FFFFFFFFF));
+    }
+
+    static vector with_bits(vector v, const vector_bytes& bytes) noexcept {
+        return _mm_or_si128(v, _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data())));
+    }
+
+    static vector shuffle(vector v, const vector_bytes& control) noexcept {
+        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(control.data()));
+#if defined(__SSSE3__) || defined(_MSC_VER)
+        return _mm_shuffle_epi8(v, lanes);
+#else
+        __asm__("pshufb %1, %0" : "+x"(v) : "xm"(lanes));
+        return v;
+#endif
+    }
+
+    static void store(char* to, vector v) noexcept {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    }
+
+    static void store_innermost(std::uint8_t* to, vector v, unsigned count) noexcept {
+        const auto lanes_8_to_15 =
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+        const std::uint64_t last = lanes_8_to_15 >> (8U * (8U - count));
+        std::memcpy(to, &last, sizeof last);
+    }
+};
+
+}  // namespace
+
+bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept {
+    return scan_blocks_with<ssse3_lanes>(scan, stop);
+}
+
+}  // namespace postfix_to_prefix::detail
+
+#endif

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The plans of the block kernels: what four bytes come to, worked out in advance for every case
+// that decides it.
+//
+// The byte scan reads the expression from the back and keeps the operators still waiting for an
+// operand on a stack, each marked once its right-hand operand is complete. What it does with
+// four bytes depends on two things only: which of them are operators, and which of the innermost
+// waiting operators are marked. Together they make a 10-bit key (four bits for the bytes, six for
+// the marks), and the plan for each key says what the four bytes come to: which bytes (of the
+// four, and of the innermost waiting operators) are written, in what order, as one byte shuffle;
+// the new innermost operators, as a second shuffle; and how many operators the block pops and
+// pushes. So a block takes a few vector instructions and no branch that depends on the data,
+// where the byte scan mispredicts about one branch in every two bytes of a random expression. The
+// few blocks whose outcome depends on more than the key go byte by byte.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace postfix_to_prefix::detail {
+
+inline constexpr unsigned block = 4;            // bytes taken at a time
+inline constexpr unsigned known_operators = 6;  // waiting operators whose marks are in the key
+inline constexpr std::size_t key_count = std::size_t{1} << (block + known_operators);
+// The block path needs this many operators waiting: more than it can pop, and enough that its
+// 16-byte store of the result stays clear of the input still to be read.
+inline constexpr std::size_t least_depth = 16;
+inline constexpr std::uint8_t zero_lane = 0x80U;  // a shuffle control byte that gives 0
+
+// The 16-byte vector a block works on, lane by lane: 0-3 the block's bytes, in memory order; 4-8
+// the five waiting operators below the carried ones, loaded from the stack; 9-15 the seven
+// innermost waiting operators, the k-th innermost in lane 16 - k, carried from block to block.
+// Shuffles pick lanes by index, and give 0 for a control byte with its high bit set.
+inline constexpr unsigned carried = 7;
+inline constexpr unsigned loaded_below = 5;
+using vector_bytes = std::array<std::uint8_t, 16>;
+
+// What a block does, for one key. Key bits 0-3: which bytes of the block are operators; bit
+// 4 + 6 - k: whether the k-th innermost waiting operator is marked. Read for every block before
+// anything else can go on, so kept small enough to stay in the first-level cache.
+struct alignas(8) block_move {
+    // The marks that the block sets, as the top 16 bits of the kernel's 64 bits of marks (the
+    // innermost waiting operator's in bit 63) once shifted: those of the operators it pushes, and
+    // that of the innermost one left from before.
+    std::uint16_t marks_set = 0;
+    std::uint8_t falls_back = 1;  // the outcome needs more than the key: go byte by byte
+    std::uint8_t written = 0;     // bytes written to the result
+    std::uint8_t popped = 0;      // waiting operators from before the block that it writes out
+    std::uint8_t pushed = 0;      // operators of the block still waiting after it
+};
+
+// The block's shuffles of the vector described above.
+struct block_shuffles {
+    alignas(16) vector_bytes output{};  // the bytes written, the last in lane 15
+    alignas(16) vector_bytes carry{};   // the next seven innermost, lanes 9-15
+    alignas(16) vector_bytes marks{};   // marks to set on them
+};
+
+// The two halves of the plans, indexed by key: the small part read first stays in the first-level
+// cache.
+extern const std::array<block_move, key_count> block_moves;
+extern const std::array<block_shuffles, key_count> block_shuffle_plans;
+
+}  // namespace postfix_to_prefix::detail

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+
+// Which block kernels this processor runs, and the one the library uses: chosen once, the first
+// of the list in priority order.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "processor.hpp"
+#include "scan_state.hpp"
+#include "scans.hpp"
+
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && defined(_MSC_VER) && !defined(__SSSE3__)
+#include <intrin.h>  // __cpuid
+#endif
+
+namespace postfix_to_prefix::detail {
+namespace {
+
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+// Every x86-64 processor has SSE2, but the first ones lack SSSE3.
+bool ssse3_supported() noexcept {
+#if defined(__SSSE3__)
+    return true;  // the whole build may use it
+#elif defined(_MSC_VER)
+    int registers[4] = {};  // NOLINT(*-avoid-c-arrays): the intrinsic's own type
+    __cpuid(registers, 1);
+    return ((static_cast<unsigned>(registers[2]) >> 9U) & 1U) != 0;  // ECX bit 9
+#else
+    // NOLINTNEXTLINE(readability-implicit-bool-conversion): the builtin's int, as documented
+    return __builtin_cpu_supports("ssse3");
+#endif
+}
+#endif
+
+}  // namespace
+
+std::string_view name_of(block_kernel kernel) noexcept {
+    switch (kernel) {
+        case block_kernel::ssse3:
+            return "ssse3";
+        case block_kernel::neon:
+            return "neon";
+        case block_kernel::portable:
+            break;
+    }
+    return "portable";
+}
+
+std::vector<block_kernel> available_kernels() {
+    std::vector<block_kernel> kernels;
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+    if (ssse3_supported()) {
+        kernels.push_back(block_kernel::ssse3);
+    }
+#endif
+#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+    kernels.push_back(block_kernel::neon);
+#endif
+    kernels.push_back(block_kernel::portable);
+    return kernels;
+}
+
+kernel_scan scan_of(block_kernel kernel) noexcept {
+    switch (kernel) {
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+        case block_kernel::ssse3:
+            return scan_blocks_ssse3;
+#endif
+#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+        case block_kernel::neon:
+            return scan_blocks_neon;
+#endif
+        default:
+            return scan_blocks_portable;
+    }
+}
+
+std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
+                                                      char* result_end) {
+#if defined(POSTFIX_TO_PREFIX_BLOCK_SCAN)
+    static const block_kernel fastest = available_kernels().front();
+    return convert_last_subexpression_by_blocks(fastest, input, length, result_end);
+#else
+    return convert_last_subexpression_by_bytes(input, length, result_end);
+#endif
+}
+
+}  // namespace postfix_to_prefix::detail

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// What the byte scan and the block kernels share: the marks on waiting operators, the state of a
+// scan, and the step that takes one byte.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "postfix_to_prefix.hpp"
+
+namespace postfix_to_prefix::detail {
+
+// Marks a waiting operator whose right-hand operand is complete. Operators are ASCII, so the high
+// bit of the byte is free to carry that one fact.
+inline constexpr std::uint8_t right_operand_done = 0x80U;
+
+// Room that a scan's stack keeps past its top, for the block kernels' 8-byte store there.
+inline constexpr std::size_t stack_slack = 8;
+
+// A scan's stack for an expression of `length` bytes, left uninitialised: only as much of it as
+// the scan reaches is ever touched, and only the sentinel is set here.
+inline std::unique_ptr<std::uint8_t[]> make_stack(std::size_t length) {  // NOLINT(*-c-arrays)
+    const std::size_t size = length + 1 + stack_slack;
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+    auto stack = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // NOLINT(*-c-arrays)
+#else
+    // NOLINTNEXTLINE(*-c-arrays, modernize-make-unique): make_unique would zero every byte
+    std::unique_ptr<std::uint8_t[]> stack(new std::uint8_t[size]);
+#endif
+    stack[0] = 0;
+    return stack;
+}
+
+// The state of a scan, shared by its byte and block parts. The stack of waiting operators is an
+// array of length + 1 + stack_slack bytes: stack[0] is an unmarked sentinel, so that popping needs
+// no test for an empty stack, and the operators are stack[1..depth]. A well-formed expression
+// keeps at most length / 2 operators waiting, a malformed one up to all of its bytes.
+struct scan_state {
+    const char* input = nullptr;
+    std::size_t unread = 0;        // input[0, unread) is still to be read
+    char* written_from = nullptr;  // the result so far is [written_from, result_end)
+    std::uint8_t* stack = nullptr;
+    std::size_t depth = 0;  // operators waiting
+};
+
+// Takes one byte read from the back, with the stack in memory. True once the last sub-expression
+// is complete.
+//
+// Read from the back, a postfix expression names each operator first, then its right-hand
+// operand, then its left-hand one: the mirror image of prefix order. So an operand is written as
+// it is met, and each operator once both its operands are written, from the back of the result
+// towards the front. The write position never passes the read position, as the operators still
+// waiting, read but not yet written, always lie between them.
+inline bool take_byte(char symbol, std::uint8_t* stack, std::size_t& depth,
+                      char*& written_from) noexcept {
+    if (is_operator(symbol)) {
+        stack[++depth] = static_cast<std::uint8_t>(symbol);
+        return false;
+    }
+    // The operand completes a sub-expression, and with it every waiting operator whose
+    // right-hand operand was already done.
+    *--written_from = symbol;
+    while ((stack[depth] & right_operand_done) != 0) {
+        *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
+    }
+    if (depth == 0) {
+        return true;
+    }
+    stack[depth] |= right_operand_done;  // the operand just completed was the right-hand one
+    return false;
+}
+
+// The byte scan over input[stop, unread). True once the last sub-expression is complete.
+bool scan_bytes(scan_state& scan, std::size_t stop) noexcept;
+
+// The block kernels over input[stop, unread): four bytes at a time while the stack is deep
+// enough, byte by byte elsewhere. True once the last sub-expression is complete. Each is defined
+// only where it is built (see processor.hpp); the portable one always is.
+bool scan_blocks_portable(scan_state& scan, std::size_t stop) noexcept;
+bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept;
+bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;
+
+// The kernel's scan, for a kernel that this build has.
+enum class block_kernel;
+using kernel_scan = bool (*)(scan_state&, std::size_t) noexcept;
+kernel_scan scan_of(block_kernel kernel) noexcept;
+
+}  // namespace postfix_to_prefix::detail
