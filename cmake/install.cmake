@@ -12,12 +12,20 @@ set(CPACK_PACKAGE_CONTACT "${maintainer}" CACHE STRING
     "The Maintainer field of the Debian packages, and the signature of their changelog")
 
 # Debian ships manual pages and changelogs compressed with gzip -9n: -n leaves out the name and
-# the time, so that the same text always compresses to the same bytes.
-find_program(POSTFIX_TO_PREFIX_GZIP gzip REQUIRED)
-function(gzip_file input output)
-    add_custom_command(OUTPUT ${output}
-                       COMMAND ${POSTFIX_TO_PREFIX_GZIP} -9n -c ${input} > ${output}
-                       DEPENDS ${input} VERBATIM)
+# the time, so that the same text always compresses to the same bytes. Where there is no gzip (as
+# on Windows) they are installed as they are.
+find_program(POSTFIX_TO_PREFIX_GZIP gzip)
+if(POSTFIX_TO_PREFIX_GZIP)
+    set(compressed_suffix .gz)
+else()
+    set(compressed_suffix "")
+endif()
+function(gzip_file input)
+    if(POSTFIX_TO_PREFIX_GZIP)
+        add_custom_command(OUTPUT ${input}.gz
+                           COMMAND ${POSTFIX_TO_PREFIX_GZIP} -9n -c ${input} > ${input}.gz
+                           DEPENDS ${input} VERBATIM)
+    endif()
 endfunction()
 
 # A stripped install (cmake --install --strip, and the Debian packages) strips as dh_strip does:
@@ -49,9 +57,8 @@ if(TARGET postfix-to-prefix)
     strip_installed_file(postfix-to-prefix ${CMAKE_INSTALL_BINDIR} runtime)
     # The manual page carries the project's version.
     configure_file(docs/postfix-to-prefix.1.in postfix-to-prefix.1 @ONLY)
-    gzip_file(${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1
-              ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1.gz)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1.gz
+    gzip_file(${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1${compressed_suffix}
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
 
@@ -80,6 +87,26 @@ write_basic_package_version_file(
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config-version.cmake
         DESTINATION ${package_config_dir} COMPONENT development)
+
+# The pkg-config file, made when it is installed, so that it names the prefix installed into
+# (cmake --install --prefix DIR), the build's own or another.
+set(generated_pc ${CMAKE_CURRENT_BINARY_DIR}/install/postfix-to-prefix.pc)
+foreach(directory IN ITEMS INCLUDEDIR LIBDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${directory}}")
+        set(pc_${directory} "${CMAKE_INSTALL_${directory}}")
+    else()
+        set(pc_${directory} "\${prefix}/${CMAKE_INSTALL_${directory}}")
+    endif()
+endforeach()
+install(CODE "
+    set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    set(pc_includedir [[${pc_INCLUDEDIR}]])
+    set(pc_libdir [[${pc_LIBDIR}]])
+    set(PROJECT_VERSION ${PROJECT_VERSION})
+    configure_file([[${CMAKE_CURRENT_SOURCE_DIR}/cmake/postfix-to-prefix.pc.in]] [[${generated_pc}]]
+                   @ONLY)"
+        COMPONENT development)
+install(FILES ${generated_pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 # The copyright file: the licence of LICENSE, in Debian's machine-readable format.
 file(READ LICENSE licence_text)
@@ -110,15 +137,15 @@ add_custom_command(OUTPUT ${debian_changelog}
                            -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
                            -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian_changelog.cmake
                    DEPENDS CHANGELOG.md packaging/debian_changelog.cmake VERBATIM)
-gzip_file(${debian_changelog} ${debian_changelog}.gz)
+gzip_file(${debian_changelog})
 add_custom_target(postfix_to_prefix_documents ALL
-                  DEPENDS ${debian_changelog}.gz
-                          $<$<TARGET_EXISTS:postfix-to-prefix>:${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1.gz>)
+                  DEPENDS ${debian_changelog}${compressed_suffix}
+                          $<$<TARGET_EXISTS:postfix-to-prefix>:${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1${compressed_suffix}>)
 
 foreach(component_package IN ITEMS "runtime;${PROJECT_NAME}" "development;${PROJECT_NAME}-dev")
     list(GET component_package 0 component)
     list(GET component_package 1 package)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${debian_changelog}.gz
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${debian_changelog}${compressed_suffix}
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
 

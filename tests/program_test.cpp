@@ -526,6 +526,23 @@ TEST(Failures, RunningOutOfMemoryIsAnError) {
     EXPECT_EQ(run.exit_status, 1);
 }
 
+// Where a string holds less than the address space (about half of it, on 32-bit systems), a word
+// too long for it cannot be held either: an endless word of NUL bytes, each an operand, is
+// reported as out of memory.
+TEST(Failures, AWordLongerThanAStringCanHoldIsOutOfMemory) {
+    if (sizeof(void*) > 4) {
+        GTEST_SKIP() << "a string here can hold more than the memory the test may take";
+    }
+    const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zeros, 0);
+    child_process child = start_program(output_kind::pipe, input_kind::given, {}, 0, {zeros, -1});
+    close(zeros);
+    const finished_run run = finish(child, "");
+    EXPECT_EQ(run.output, prompt);
+    EXPECT_EQ(run.errors, "postfix-to-prefix: out of memory\n");
+    EXPECT_EQ(run.exit_status, 1);
+}
+
 TEST(Failures, InputThatCannotBeReadIsAnError) {
     child_process child = start_program(output_kind::pipe, input_kind::directory);
     const finished_run run = finish(child, "");

@@ -171,7 +171,7 @@ TEST(ScansAgreeOnRandomBytes, ForEveryPatternOfOperators) {
 }
 
 // The kernels listed are each the one named, not the portable one under another name, and the
-// portable one comes last. A build for x86-64 or AArch64 has its processor's kernel.
+// portable one comes last. A build for x86-64 or AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
     using postfix_to_prefix::detail::scan_of;
     const std::vector<block_kernel> kernels = available_kernels();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <system_error>
@@ -81,6 +82,9 @@ int run_reported_dialogue() {
     try {
         return run_dialogue();
     } catch (const std::bad_alloc&) {
+        return report_failure("out of memory");
+    } catch (const std::length_error&) {
+        // A word longer than a string can be (a quarter of a 32-bit address space) cannot be held.
         return report_failure("out of memory");
     } catch (const std::ios_base::failure& error) {
         return report_failure("read error: " + error.code().message());

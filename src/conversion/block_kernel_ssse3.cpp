@@ -19,7 +19,10 @@
 #include "block_plans.hpp"
 #include "scan_state.hpp"
 
-#if defined(__SSSE3__) || defined(_MSC_VER)
+// Where the compiler may use SSSE3 everywhere (-mssse3, -march=...), or does not ask (MSVC), the
+// byte shuffle is the intrinsic; elsewhere it is written out.
+#if defined(__SSSE3__) || (defined(_MSC_VER) && !defined(__clang__))
+#define POSTFIX_TO_PREFIX_SHUFFLE_INTRINSIC 1
 #include <tmmintrin.h>
 #endif
 
@@ -78,7 +81,7 @@ struct ssse3_lanes {
 
     static vector shuffle(vector v, const vector_bytes& control) noexcept {
         const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(control.data()));
-#if defined(__SSSE3__) || defined(_MSC_VER)
+#if defined(POSTFIX_TO_PREFIX_SHUFFLE_INTRINSIC)
         return _mm_shuffle_epi8(v, lanes);
 #else
         __asm__("pshufb %1, %0" : "+x"(v) : "xm"(lanes));
