@@ -65,6 +65,7 @@ void close_fd(int& fd) {
 // words separated by '|'; the build's own runs as it is.
 std::vector<std::string> emulator_words() {
     std::vector<std::string> words;
+    // NOLINTNEXTLINE(readability-redundant-string-init): empty in a build for this machine
     const std::string_view emulator = PROGRAM_EMULATOR;
     for (std::size_t from = 0; from < emulator.size();) {
         const std::size_t end = std::min(emulator.find('|', from), emulator.size());

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 
-// A Windows console hands a line over whole, however long, a piece at a time: it cuts nothing,
-// so no word is refused for its length. Ctrl-Z then Enter ends the input there, and the Enter
-// has already ended the prompt's line.
+// A Windows console hands a line over a piece at a time for as long as the reads ask, so no
+// word is refused for its length there. (This has not been measured on Windows itself: Wine's
+// console is not Windows'.) Ctrl-Z then Enter ends the input, and the Enter has already ended the
+// prompt's line.
 
 #include <cstddef>
 #include <optional>

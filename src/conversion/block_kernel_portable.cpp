@@ -76,6 +76,8 @@ struct portable_lanes {
         return either(v, bytes);
     }
 
+    // The lanes, then the control, as every byte shuffle takes them.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     static vector shuffle(const vector& v, const vector_bytes& control) noexcept {
         vector shuffled{};
         for (std::size_t lane = 0; lane < lanes; ++lane) {

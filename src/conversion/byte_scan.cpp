@@ -51,7 +51,11 @@ std::optional<std::size_t> convert_last_subexpression_by_bytes(const char* input
                                                                std::size_t length,
                                                                char* result_end) {
     const auto stack = make_stack(length);
-    scan_state scan{input, length, result_end, stack.get(), 0};
+    scan_state scan;
+    scan.input = input;
+    scan.unread = length;
+    scan.written_from = result_end;
+    scan.stack = stack.get();
     if (scan_bytes(scan, 0)) {
         return scan.unread;
     }

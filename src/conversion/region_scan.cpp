@@ -21,7 +21,11 @@ std::optional<std::size_t> convert_last_subexpression_by_blocks(block_kernel ker
                                                                 region_policy policy) {
     const kernel_scan scan_blocks = scan_of(kernel);
     const auto stack = make_stack(length);
-    scan_state scan{input, length, result_end, stack.get(), 0};
+    scan_state scan;
+    scan.input = input;
+    scan.unread = length;
+    scan.written_from = result_end;
+    scan.stack = stack.get();
 
     scan_chooser chooser;
     bool blocks = false;
