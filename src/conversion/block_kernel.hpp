@@ -16,8 +16,8 @@
 // - `either(a, b)`, `without_marks(v)` (clears the high bit of lanes 4-15), `with_bits(v,
 //   bytes)` (sets the bits of `bytes` in each lane) and `shuffle(v, control)`;
 // - `store(to, v)`: all sixteen lanes to to[0..15];
-// - `store_innermost(to, v, count)`: lanes 16 - count to 15 to to[0..count), and perhaps zeros
-//   after them up to to[7].
+// - `store_innermost(to, v, pushed)`: lanes 15 - pushed to 15 to to[0..pushed], and perhaps
+//   zeros after them up to to[7].
 
 #include <algorithm>
 #include <cstddef>
@@ -54,10 +54,6 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     std::size_t unread = scan.unread;
     std::size_t depth = scan.depth;
     char* written_from = scan.written_from;
-    // The tables' addresses, taken once: the stores through char pointers below could otherwise
-    // make the compiler load them again for every block.
-    const block_move* const moves = block_moves.data();
-    const block_shuffles* const shuffle_plans = block_shuffle_plans.data();
 
     // The seven innermost waiting operators, in lanes 9-15 (lanes 0-8 zero), once loaded.
     vector innermost{};
@@ -68,11 +64,18 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     std::uint64_t marks = 0;
     unsigned marks_known = 0;
 
+    // One byte as the byte scan takes it, on the stack in memory; true once the last
+    // sub-expression is complete. Inline rather than a call of scan_bytes, whose state would
+    // have to be stored and loaded again around every block that falls back.
+    const auto step = [&](char symbol) {
+        innermost_loaded = false;
+        return take_byte(symbol, stack, depth, written_from);
+    };
+
     bool complete = false;
     while (unread > stop && !complete) {
         if (unread - stop < block || depth < least_depth) {
-            innermost_loaded = false;
-            complete = take_byte(input[--unread], stack, depth, written_from);
+            complete = step(input[--unread]);
             continue;
         }
         if (!innermost_loaded) {
@@ -94,15 +97,14 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         const vector bytes = Lanes::load_block(input + unread - block, operator_bits);
         const std::size_t key =
             operator_bits | static_cast<std::size_t>(marks >> (64 - known_operators)) << block;
-        const block_move& move = moves[key];
+        const block_move& move = block_moves[key];
         if (move.falls_back != 0) {
-            innermost_loaded = false;
             for (unsigned i = 0; i < block && !complete; ++i) {
-                complete = take_byte(input[--unread], stack, depth, written_from);
+                complete = step(input[--unread]);
             }
             continue;
         }
-        const block_shuffles& plan = shuffle_plans[key];
+        const block_shuffles& plan = block_shuffle_plans[key];
 
         const vector symbols =
             Lanes::either(Lanes::either(innermost, bytes), Lanes::load_below(stack + depth - 14));
@@ -122,7 +124,7 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         marks_known = std::min(marks_known - move.popped + move.pushed, 64U);
         // What changed on the stack, the new top of what was there (its mark) and what was
         // pushed, stored from there up; the bytes past the top are never read.
-        Lanes::store_innermost(stack + depth - move.pushed, innermost, move.pushed + 1U);
+        Lanes::store_innermost(stack + depth - move.pushed, innermost, move.pushed);
         unread -= block;
     }
     scan.unread = unread;

@@ -93,9 +93,9 @@ struct portable_lanes {
         }
     }
 
-    static void store_innermost(std::uint8_t* to, const vector& v, unsigned count) noexcept {
-        for (unsigned i = 0; i < count; ++i) {
-            to[i] = v[lanes - count + i];
+    static void store_innermost(std::uint8_t* to, const vector& v, unsigned pushed) noexcept {
+        for (unsigned i = 0; i <= pushed; ++i) {
+            to[i] = v[lanes - 1 - pushed + i];
         }
     }
 };

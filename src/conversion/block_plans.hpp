@@ -59,9 +59,19 @@ struct block_shuffles {
     alignas(16) vector_bytes marks{};   // marks to set on them
 };
 
+// The tables are the library's own, hidden from the dynamic linker where it has a say (ELF), so
+// that the kernels reach them directly rather than through the global offset table: a load
+// fewer for each table in each block.
+#if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define POSTFIX_TO_PREFIX_LIBRARY_LOCAL __attribute__((visibility("hidden")))
+#else
+#define POSTFIX_TO_PREFIX_LIBRARY_LOCAL
+#endif
+
 // The two halves of the plans, indexed by key: the small part read first stays in the first-level
 // cache.
-extern const std::array<block_move, key_count> block_moves;
-extern const std::array<block_shuffles, key_count> block_shuffle_plans;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, key_count> block_moves;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, key_count>
+    block_shuffle_plans;
 
 }  // namespace postfix_to_prefix::detail
