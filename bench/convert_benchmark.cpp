@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Throughput of convert_to_prefix on four shapes of expression from 1 KiB to 64 MiB, with the
-// expression lent and handed over; of each of the library's two scans on its own, the byte scan
-// and the block scan taking every region by blocks; and of the stack-of-strings model, whose time
+// expression lent and handed over; of each of the library's scans on its own, the byte scan and
+// the block scan taking every region by blocks, with the processor's fastest kernel and with the
+// portable one; and of the stack-of-strings model, whose time
 // grows with the square of the length, up to 256 KiB.
 
 #include <benchmark/benchmark.h>
@@ -57,16 +58,29 @@ void byte_scan(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// The block scan with the processor's fastest kernel, every region by blocks.
+// The block scan with a kernel, every region by blocks.
+std::string scan_by_blocks(postfix_to_prefix::detail::block_kernel kernel,
+                           const std::string& postfix_expr) {
+    std::string prefix(postfix_expr.size(), '\0');
+    static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
+        kernel, postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size(),
+        postfix_to_prefix::detail::region_policy::blocks));
+    return prefix;
+}
+
+// With the processor's fastest kernel.
 void block_scan(benchmark::State& state, const std::string& shape) {
     const postfix_to_prefix::detail::block_kernel kernel =
         postfix_to_prefix::detail::available_kernels().front();
     time_conversion(state, shape, [kernel](const std::string& postfix_expr) {
-        std::string prefix(postfix_expr.size(), '\0');
-        static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
-            kernel, postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size(),
-            postfix_to_prefix::detail::region_policy::blocks));
-        return prefix;
+        return scan_by_blocks(kernel, postfix_expr);
+    });
+}
+
+// With the portable kernel, which processors without a kernel of their own run.
+void portable_kernel(benchmark::State& state, const std::string& shape) {
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
+        return scan_by_blocks(postfix_to_prefix::detail::block_kernel::portable, postfix_expr);
     });
 }
 
@@ -94,6 +108,10 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
     BENCHMARK_CAPTURE(block_scan, id, shape)          \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK_CAPTURE(portable_kernel, id, shape)     \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \

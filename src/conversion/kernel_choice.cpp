@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 
 // Which block kernels this processor runs, and the one the library uses: chosen once, the first
-// of the list in priority order.
+// of the list in priority order, when it is a vector kernel.
 
 #include <cstddef>
 #include <optional>
@@ -78,14 +78,18 @@ kernel_scan scan_of(block_kernel kernel) noexcept {
     }
 }
 
+// The portable kernel does in many instructions what a vector kernel does in one, and is slower
+// than the byte scan on every shape, so it is never chosen: without a vector kernel, the byte scan
+// converts.
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
                                                       char* result_end) {
 #if defined(POSTFIX_TO_PREFIX_BLOCK_SCAN)
     static const block_kernel fastest = available_kernels().front();
-    return convert_last_subexpression_by_blocks(fastest, input, length, result_end);
-#else
-    return convert_last_subexpression_by_bytes(input, length, result_end);
+    if (fastest != block_kernel::portable) {
+        return convert_last_subexpression_by_blocks(fastest, input, length, result_end);
+    }
 #endif
+    return convert_last_subexpression_by_bytes(input, length, result_end);
 }
 
 }  // namespace postfix_to_prefix::detail

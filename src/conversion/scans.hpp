@@ -47,7 +47,8 @@ std::optional<std::size_t> convert_last_subexpression_by_blocks(
     block_kernel kernel, const char* input, std::size_t length, char* result_end,
     region_policy policy = region_policy::fastest);
 
-// What convert_to_prefix uses: the block scan with the fastest kernel, or the byte scan in a
+// What convert_to_prefix uses: the block scan with the fastest vector kernel that the processor
+// runs; the byte scan where there is none (the portable kernel is slower than bytes), and in a
 // build configured without the block scan.
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
                                                       char* result_end);
