@@ -1,15 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Linux on aarch64 with Debian's cross compiler (g++-aarch64-linux-gnu); the tests run under
-# qemu-user (qemu-aarch64), with the cross libraries of /usr/aarch64-linux-gnu. Libraries and packages
-# are looked for only there and in CMAKE_FIND_ROOT_PATH as given, never among the build
-# machine's own.
+# qemu-user (qemu-aarch64), with the cross libraries of /usr/aarch64-linux-gnu.
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(cross_triplet aarch64-linux-gnu)
+set(cross_processor aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64 -L /usr/aarch64-linux-gnu)

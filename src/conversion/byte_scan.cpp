@@ -51,11 +51,7 @@ std::optional<std::size_t> convert_last_subexpression_by_bytes(const char* input
                                                                std::size_t length,
                                                                char* result_end) {
     const auto stack = make_stack(length);
-    scan_state scan;
-    scan.input = input;
-    scan.unread = length;
-    scan.written_from = result_end;
-    scan.stack = stack.get();
+    scan_state scan = start_scan(input, length, result_end, stack.get());
     if (scan_bytes(scan, 0)) {
         return scan.unread;
     }

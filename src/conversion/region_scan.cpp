@@ -14,6 +14,7 @@
 #include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
+
 std::optional<std::size_t> convert_last_subexpression_by_blocks(block_kernel kernel,
                                                                 const char* input,
                                                                 std::size_t length,
@@ -21,11 +22,7 @@ std::optional<std::size_t> convert_last_subexpression_by_blocks(block_kernel ker
                                                                 region_policy policy) {
     const kernel_scan scan_blocks = scan_of(kernel);
     const auto stack = make_stack(length);
-    scan_state scan;
-    scan.input = input;
-    scan.unread = length;
-    scan.written_from = result_end;
-    scan.stack = stack.get();
+    scan_state scan = start_scan(input, length, result_end, stack.get());
 
     scan_chooser chooser;
     bool blocks = false;

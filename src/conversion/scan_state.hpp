@@ -46,6 +46,18 @@ struct scan_state {
     std::size_t depth = 0;  // operators waiting
 };
 
+// A scan of input[0, length) that is to write its result so that it ends at result_end, with
+// the stack that make_stack(length) made.
+inline scan_state start_scan(const char* input, std::size_t length, char* result_end,
+                             std::uint8_t* stack) noexcept {
+    scan_state scan;
+    scan.input = input;
+    scan.unread = length;
+    scan.written_from = result_end;
+    scan.stack = stack;
+    return scan;
+}
+
 // Takes one byte read from the back, with the stack in memory. True once the last sub-expression
 // is complete.
 //
