@@ -60,6 +60,12 @@ if(TARGET postfix-to-prefix)
     gzip_file(${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1${compressed_suffix}
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+    # What lintian is told of the program, with the reasons, for the Debian package.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        install(FILES packaging/lintian-overrides
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+                RENAME postfix-to-prefix COMPONENT runtime)
+    endif()
 endif()
 
 set(package_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/postfix-to-prefix)
