@@ -28,10 +28,21 @@
 
 namespace postfix_to_prefix::detail {
 
+// Kept out of the kernel's loop, which needs it only after a block that fell back: inlined, it
+// costs the loop registers and a few per cent of its time on a balanced tree.
+#if defined(__GNUC__) || defined(__clang__)
+#define POSTFIX_TO_PREFIX_OUT_OF_LINE [[gnu::noinline]]
+#elif defined(_MSC_VER)
+#define POSTFIX_TO_PREFIX_OUT_OF_LINE __declspec(noinline)
+#else
+#define POSTFIX_TO_PREFIX_OUT_OF_LINE
+#endif
+
 // The marks of the 64 stack entries from stack[depth - 70] to stack[depth - 7], the last one's in
 // bit 63; entries below the sentinel count as unmarked.
 template <typename Lanes>
-std::uint64_t marks_below_innermost(const std::uint8_t* stack, std::size_t depth) noexcept {
+POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_innermost(const std::uint8_t* stack,
+                                                                  std::size_t depth) noexcept {
     std::uint64_t marks = 0;
     if (depth < 71) {
         for (std::size_t below = 0; below < 64 && below + 7 <= depth; ++below) {
