@@ -73,17 +73,14 @@ function(check_dialogue name input expected_output expected_errors expected_stat
     set(passed ${passed} PARENT_SCOPE)
 endfunction()
 
-function(check_success name input prefix)
+# Macros, so that check_dialogue's counts reach the script's own scope.
+macro(check_success name input prefix)
     check_dialogue(${name} "${input}" "${prompt}${label}${prefix}${eol}" "" 0)
-    set(failures ${failures} PARENT_SCOPE)
-    set(passed ${passed} PARENT_SCOPE)
-endfunction()
+endmacro()
 
-function(check_failure name input message)
+macro(check_failure name input message)
     check_dialogue(${name} "${input}" "${prompt}" "postfix-to-prefix: ${message}${eol}" 1)
-    set(failures ${failures} PARENT_SCOPE)
-    set(passed ${passed} PARENT_SCOPE)
-endfunction()
+endmacro()
 
 check_success(worked_example "ab+c*${lf}" "*+abc")
 check_success(leading_whitespace "  ${lf}${tab}ab-${lf}" "-ab")

@@ -6,6 +6,7 @@
 // its own file: descriptor_posix.cpp and descriptor_windows.cpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace postfix_to_prefix {
@@ -23,8 +24,8 @@ std::size_t read_some(int fd, char* into, std::size_t count);
 // a pipe holds.
 std::optional<std::size_t> bytes_ready(int fd);
 
-// Moves the descriptor's offset `count` bytes back, where it can seek (a file): false elsewhere
-// (a pipe, a terminal), with nothing changed.
-bool seek_back(int fd, std::size_t count);
+// Moves the descriptor's offset `count` bytes back, where it can seek (a file), and returns the
+// new offset; none elsewhere (a pipe, a terminal), with nothing changed.
+std::optional<std::uint64_t> seek_back(int fd, std::size_t count);
 
 }  // namespace postfix_to_prefix

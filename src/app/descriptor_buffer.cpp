@@ -3,6 +3,7 @@
 #include "descriptor_buffer.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ios>
 #include <limits>
@@ -56,7 +57,8 @@ std::streamsize descriptor_buffer::xsgetn(char_type* into, std::streamsize count
 }
 
 // Only moves back from the current position, which is all that a reader giving back what it
-// took needs. The descriptor stands past what is buffered; once it has moved, that is dropped.
+// took needs; returns the new position in the file. The descriptor stands past what is buffered;
+// once it has moved, that is dropped.
 descriptor_buffer::pos_type descriptor_buffer::seekoff(off_type offset, std::ios::seekdir direction,
                                                        std::ios::openmode which) {
     const pos_type failed{off_type{-1}};
@@ -64,11 +66,13 @@ descriptor_buffer::pos_type descriptor_buffer::seekoff(off_type offset, std::ios
         return failed;
     }
     const auto buffered = static_cast<std::size_t>(egptr() - gptr());
-    if (!seek_back(fd_, static_cast<std::size_t>(-offset) + buffered)) {
+    const std::optional<std::uint64_t> moved_to =
+        seek_back(fd_, static_cast<std::size_t>(-offset) + buffered);
+    if (!moved_to) {
         return failed;
     }
     setg(buffer_.data(), buffer_.data(), buffer_.data());
-    return pos_type{off_type{0}};  // the reader needs to know only that it moved
+    return pos_type{static_cast<off_type>(*moved_to)};
 }
 
 }  // namespace postfix_to_prefix

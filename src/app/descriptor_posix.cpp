@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <ios>
 #include <limits>
 #include <optional>
@@ -52,11 +53,15 @@ std::optional<std::size_t> bytes_ready(int fd) {
     return std::nullopt;
 }
 
-bool seek_back(int fd, std::size_t count) {
+std::optional<std::uint64_t> seek_back(int fd, std::size_t count) {
     if (count > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
-        return false;
+        return std::nullopt;
     }
-    return lseek(fd, -static_cast<off_t>(count), SEEK_CUR) >= 0;
+    const off_t offset = lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
+    if (offset < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(offset);
 }
 
 }  // namespace postfix_to_prefix

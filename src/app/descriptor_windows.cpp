@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <ios>
 #include <optional>
 #include <system_error>
@@ -65,12 +66,16 @@ std::optional<std::size_t> bytes_ready(int fd) {
 }
 
 // Only a file on disk seeks: Windows would move the offset of a pipe or a device without effect.
-bool seek_back(int fd, std::size_t count) {
+std::optional<std::uint64_t> seek_back(int fd, std::size_t count) {
     if (GetFileType(handle_of(fd)) != FILE_TYPE_DISK ||
         count > static_cast<std::size_t>(LLONG_MAX)) {
-        return false;
+        return std::nullopt;
     }
-    return _lseeki64(fd, -static_cast<__int64>(count), SEEK_CUR) >= 0;
+    const __int64 offset = _lseeki64(fd, -static_cast<__int64>(count), SEEK_CUR);
+    if (offset < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(offset);
 }
 
 }  // namespace postfix_to_prefix

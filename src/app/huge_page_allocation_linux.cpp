@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -34,15 +36,11 @@ bool huge_pages_of_two_mib() noexcept {
         return false;
     }
     std::array<char, 32> text{};
-    const ssize_t got = read(fd, text.data(), text.size() - 1);
+    const ssize_t got = read(fd, text.data(), text.size());
     close(fd);
     std::size_t size = 0;
-    for (ssize_t i = 0; i < got && text[static_cast<std::size_t>(i)] >= '0' &&
-                        text[static_cast<std::size_t>(i)] <= '9';
-         ++i) {
-        size = size * 10 + static_cast<std::size_t>(text[static_cast<std::size_t>(i)] - '0');
-    }
-    return size == two_mib;
+    return got > 0 && std::from_chars(text.data(), text.data() + got, size).ec == std::errc{} &&
+           size == two_mib;
 #else
     return false;
 #endif
