@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "compact_operators.hpp"
 #include "expression_shapes.hpp"
 #include "postfix_to_prefix.hpp"
 #include "scans.hpp"
@@ -68,6 +70,19 @@ std::string scan_by_blocks(postfix_to_prefix::detail::block_kernel kernel,
     return prefix;
 }
 
+// The block scan's driver with every region by bytes, as where there is no vector kernel: the
+// byte scan with the compact stack.
+void bytes_in_regions(benchmark::State& state, const std::string& shape) {
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
+        std::string prefix(postfix_expr.size(), '\0');
+        static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
+            postfix_to_prefix::detail::block_kernel::portable, postfix_expr.data(),
+            postfix_expr.size(), prefix.data() + prefix.size(),
+            postfix_to_prefix::detail::region_policy::bytes));
+        return prefix;
+    });
+}
+
 // With the processor's fastest kernel.
 void block_scan(benchmark::State& state, const std::string& shape) {
     const postfix_to_prefix::detail::block_kernel kernel =
@@ -90,7 +105,36 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
     });
 }
 
+// The compact stack on its own: as many waiting operators as the argument moved out of the
+// window and back, a window's worth at a time, as a chain of one operator leaves them (all
+// alike) and as a chain whose five operators take turns does (packed four bits each).
+void compact_stack(benchmark::State& state, bool operators_take_turns) {
+    constexpr std::size_t moved_at_once = 32 * kib;
+    std::vector<std::uint8_t> window(moved_at_once);
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        window[i] = static_cast<std::uint8_t>(
+            operators_take_turns ? cycling_symbol(all_operators, i) : all_operators[0]);
+    }
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
+        postfix_to_prefix::detail::compact_operators moved_out;
+        for (std::size_t moved = 0; moved < entries; moved += moved_at_once) {
+            moved_out.push(window.data(), moved_at_once);
+        }
+        for (std::size_t moved = 0; moved < entries; moved += moved_at_once) {
+            moved_out.pop(window.data(), moved_at_once);
+        }
+        benchmark::DoNotOptimize(window.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(entries));
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(compact_stack, alike, false)->Arg(16 * kib * kib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compact_stack, taking_turns, true)
+    ->Arg(16 * kib * kib)
+    ->Unit(benchmark::kMillisecond);
 
 // For each shape: both forms of the conversion and both scans up to 64 MiB, and the model up to
 // 256 KiB, past which one of its runs takes minutes.
@@ -104,6 +148,10 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
     BENCHMARK_CAPTURE(byte_scan, id, shape)           \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK_CAPTURE(bytes_in_regions, id, shape)    \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \

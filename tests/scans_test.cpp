@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "expression_shapes.hpp"
@@ -28,6 +29,7 @@ using postfix_to_prefix::detail::convert_last_subexpression_by_blocks;
 using postfix_to_prefix::detail::convert_last_subexpression_by_bytes;
 using postfix_to_prefix::detail::region_length;
 using postfix_to_prefix::detail::region_policy;
+using postfix_to_prefix::detail::stack_window;
 
 // What a scan gives: where the converted sub-expression starts, and the prefix form written.
 struct scan_outcome {
@@ -85,8 +87,8 @@ scan_outcome by_blocks_in_place(block_kernel kernel, const std::string& postfix_
 testing::AssertionResult scans_agree(const std::string& postfix_expr) {
     const scan_outcome expected = by_bytes(postfix_expr);
     for (const block_kernel kernel : available_kernels()) {
-        for (const region_policy policy :
-             {region_policy::fastest, region_policy::blocks, region_policy::alternate}) {
+        for (const region_policy policy : {region_policy::fastest, region_policy::blocks,
+                                           region_policy::bytes, region_policy::alternate}) {
             if (!(by_blocks(kernel, postfix_expr, policy) == expected) ||
                 !(by_blocks_in_place(kernel, postfix_expr, policy) == expected)) {
                 return testing::AssertionFailure()
@@ -99,7 +101,8 @@ testing::AssertionResult scans_agree(const std::string& postfix_expr) {
     return testing::AssertionSuccess();
 }
 
-// Lengths around the block size, the stack depth the block path needs, and the region size.
+// Lengths around the block size, the stack depth the block path needs, the region size, and the
+// lengths at which a chain fills the stack's window.
 std::vector<std::size_t> lengths_around_boundaries() {
     std::vector<std::size_t> lengths;
     for (std::size_t length = 1; length <= 80; ++length) {
@@ -110,7 +113,13 @@ std::vector<std::size_t> lengths_around_boundaries() {
             lengths.push_back(length);
         }
     }
+    for (const std::size_t boundary : {stack_window, 2 * stack_window}) {
+        for (std::size_t length = boundary - 2; length <= boundary + 2; ++length) {
+            lengths.push_back(length);
+        }
+    }
     lengths.push_back(200'001);
+    lengths.push_back(1'000'001);
     return lengths;
 }
 
@@ -144,12 +153,32 @@ TEST_P(ScansAgree, WithSurplusOperandsAndOnMalformedExpressions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScansAgree,
-                         testing::Values("left-deep", "right-deep", "balanced", "random"),
+                         testing::Values("left-deep", "right-deep", "left-deep-plus",
+                                         "right-deep-plus", "balanced", "random", "mixed",
+                                         "tree-into-chain", "chain-into-tree"),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                              return name;
                          });
+
+// Stacks deeper than the window, which the scans leave in part to the compact stack: all of the
+// input waiting when it is all operators, a chain with surplus in front, and chains that run out
+// of operands only once their operators have filled the window several times over.
+TEST(ScansAgree, OnStacksDeeperThanTheWindow) {
+    const std::string right_deep = right_deep_chain(3 * stack_window);
+    const std::string left_deep = left_deep_chain(3 * stack_window, "+");
+    for (const auto& [name, postfix_expr] : {
+             std::pair<std::string, std::string>{"operators only",
+                                                 std::string(3 * stack_window, '^')},
+             {"surplus in front of a right-deep chain", "xy+z" + right_deep},
+             {"surplus in front of a left-deep chain", "x" + left_deep},
+             {"a right-deep chain an operand short", right_deep.substr(1)},
+             {"a left-deep chain an operand short", left_deep.substr(1)},
+         }) {
+        ASSERT_TRUE(scans_agree(postfix_expr)) << name;
+    }
+}
 
 // Random bytes of every value, operators dense enough that deep stacks and every pattern of
 // marks come up, in expressions of every length to a few blocks past the depth the block path
@@ -189,67 +218,43 @@ TEST(Kernels, EachKernelListedRunsItsOwnScan) {
 #endif
 }
 
-using postfix_to_prefix::detail::scan_chooser;
+using postfix_to_prefix::detail::region_suits_bytes;
 
-// Feeds the chooser one time per byte for each region it asks for: `kernel_time` when it asks
-// for the kernel, `byte_time` otherwise, each a function of the region's number. Returns its
-// choices, 'k' for the kernel and 'b' for bytes.
-template <typename KernelTime, typename ByteTime>
-std::string choices_of(std::size_t regions, const KernelTime& kernel_time,
-                       const ByteTime& byte_time) {
-    scan_chooser chooser;
-    std::string choices;
-    for (std::size_t region = 0; region < regions; ++region) {
-        const bool blocks = chooser.blocks_next();
-        choices += blocks ? 'k' : 'b';
-        chooser.record(blocks, blocks ? kernel_time(region) : byte_time(region));
-    }
-    return choices;
+// A region of `length` bytes of the named shape, from the end of an expression twice as long, as
+// the driver takes its first region.
+std::string region_of(std::string_view shape, std::size_t length) {
+    const std::string expression = expression_of_shape(shape, 2 * length + 1).value();
+    return expression.substr(expression.size() - length);
 }
 
-TEST(ScanChooser, TakesTheFasterScanAndProbesTheOther) {
-    const auto constant = [](double time) { return [time](std::size_t) { return time; }; };
-    struct choice_case {
+TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainThroughout) {
+    const std::string operators(region_length, '*');
+    const std::string chain = region_of("left-deep", region_length);
+    // A tree in the middle of a chain, longer than the distance between two samples.
+    const std::string chain_around_tree =
+        chain.substr(0, 6000) + region_of("random", 4000) + chain.substr(0, region_length - 10'000);
+    struct chooser_case {
         std::string name;
-        std::string choices;
-        std::string expected;
+        std::string region;
+        bool bytes;
     };
-    // After a probe that changes nothing the next comes twice as late; after a switch, 8 regions
-    // on.
-    const std::string kernel_stays = "kkkbbb" + std::string(16, 'k') + "bbb" + std::string(32, 'k');
-    const std::string bytes_take_over =
-        "kkkbbb" + std::string(8, 'b') + "kkk" + std::string(16, 'b');
-    for (const auto& [name, choices, expected] : {
-             // The first three regions by the kernel, three by bytes, then the faster, with probes
-             // of the other that grow rarer while it stays the faster.
-             choice_case{"kernel faster",
-                         choices_of(kernel_stays.size(), constant(1.0), constant(2.0)),
-                         kernel_stays},
-             choice_case{"bytes faster",
-                         choices_of(bytes_take_over.size(), constant(2.0), constant(1.0)),
-                         bytes_take_over},
-             // Bytes faster, but by less than the margin: the kernel stays.
-             choice_case{"bytes within the margin",
-                         choices_of(kernel_stays.size(), constant(1.0), constant(0.96)),
-                         kernel_stays},
-             // One slow region among three does not decide: the median does.
-             choice_case{
-                 "one slow sample",
-                 choices_of(
-                     kernel_stays.size(),
-                     [](std::size_t region) { return region == 1 ? 9.0 : 1.0; }, constant(2.0)),
-                 kernel_stays},
-             // The expression changes: once the kernel turns slow, the next probe hands over to
-             // bytes, and when the kernel turns fast again a later probe hands back.
-             choice_case{
-                 "the expression changes",
-                 choices_of(
-                     60, [](std::size_t region) { return region >= 6 && region < 30 ? 3.0 : 1.0; },
-                     constant(2.0)),
-                 "kkkbbb" + std::string(16, 'k') + "bbb" + std::string(8, 'b') + "kkk" +
-                     std::string(8, 'k') + "bbb" + std::string(13, 'k')},
+    for (const auto& [name, region, bytes] : {
+             chooser_case{"left-deep chain", chain, true},
+             chooser_case{"left-deep chain of one operator", region_of("left-deep-plus", 5000),
+                          true},
+             // The two halves of a right-deep chain: its operators, then its operands.
+             chooser_case{"operators", operators, true},
+             chooser_case{"operands", std::string(region_length, 'x'), true},
+             // A few changes, where one sub-expression meets another, still make a chain.
+             chooser_case{"operands meeting operators",
+                          std::string(region_length / 2 + 7, 'x') + operators.substr(0, 8185),
+                          true},
+             chooser_case{"balanced tree", region_of("balanced", region_length), false},
+             chooser_case{"random tree", region_of("random", region_length), false},
+             chooser_case{"a tree inside a chain", chain_around_tree, false},
+             chooser_case{"a chain too short to tell", chain.substr(0, 1031), false},
          }) {
-        EXPECT_EQ(choices, expected) << name;
+        EXPECT_EQ(region_suits_bytes(region.data(), region.size()), bytes) << name;
     }
 }
 

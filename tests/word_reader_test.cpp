@@ -216,16 +216,18 @@ TEST_P(ReadsAsExtractionDoes, FromAFileDescriptor) {
 }
 
 // Through a pipe, what was taken past the word cannot be given back: only the word and the
-// state are compared, and what is taken past the word is bounded.
+// state are compared, and what is taken past the word is bounded. Long inputs come in a hundred
+// pieces, short ones in pieces of 1000 bytes.
 TEST_P(ReadsAsExtractionDoes, FromAPipeFedInPieces) {
     const std::string& input = GetParam().input;
+    const std::size_t piece = std::max<std::size_t>(1000, input.size() / 100);
     read_outcome expected;
     {
-        const fed_pipe pipe(input, 1000);
+        const fed_pipe pipe(input, piece);
         descriptor_stream by_extraction(pipe.fd());
         expected = with_extraction(by_extraction.stream);
     }
-    const fed_pipe pipe(input, 1000);
+    const fed_pipe pipe(input, piece);
     descriptor_stream by_reader(pipe.fd());
     std::istream& stream = by_reader.stream;
     read_outcome outcome;
@@ -274,10 +276,15 @@ std::vector<reader_case> reader_cases() {
         input += space;
         cases.push_back({std::string(names[i]) + "AroundTheWord", input});
     }
-    // Words that end around the scan's 64-byte blocks and the reader's 8 KiB pieces, and words
-    // of many pieces, with a tail longer than a piece.
+    // Words that end around the scan's 64-byte blocks, the reader's 8 KiB pieces and the 2 MiB
+    // blocks of a word whose length is not known in advance (from 1 MiB on), and words of many
+    // pieces, with a tail longer than a piece.
+    constexpr std::size_t mib = std::size_t{1} << 20U;
     for (const std::size_t length :
-         {63, 64, 65, 127, 128, 8191, 8192, 8193, 16384, 16385, 100'000, 1'000'003}) {
+         {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{127}, std::size_t{128},
+          std::size_t{8191}, std::size_t{8192}, std::size_t{8193}, std::size_t{16384},
+          std::size_t{16385}, std::size_t{100'000}, std::size_t{1'000'003}, mib - 1, mib + 1,
+          2 * mib - 1, 2 * mib, 2 * mib + 1, 4 * mib, 5 * mib + 3}) {
         std::string word(length, 'a');
         for (std::size_t i = 1; i < length; i += 7) {
             word[i] = '+';
@@ -286,6 +293,7 @@ std::vector<reader_case> reader_cases() {
                          "\n " + word + "\n" + std::string(20'000, 'x') + " y\n"});
     }
     cases.push_back({"LongWhitespaceBeforeTheWord", std::string(50'000, ' ') + "ab+\ncd"});
+    cases.push_back({"WordOfBlocksAtEndOfInput", " " + std::string(3 * mib + 5, '*')});
     return cases;
 }
 

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <exception>
 #include <ios>
+#include <memory>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace postfix_to_prefix {
 namespace {
@@ -125,6 +128,114 @@ void reserve_for_available(std::streambuf& buffer, std::string& word) {
     }
 }
 
+// A word whose length is not known while it is read (from a pipe, a terminal) cannot be given
+// room in advance, and a string that grows by doubling holds the old copy and the new one at
+// once: twice the word. Once such a word outgrows word_block_length it is read into blocks of
+// that length instead, and joined when its end is found, each block given back as soon as it is
+// copied: the word then costs its length and one block. A block is one huge page, so that each
+// block copied fills exactly one page of the joined word.
+constexpr std::size_t word_block_length = std::size_t{2} << 20U;
+
+// The word's bytes, in blocks of word_block_length, all full but the last.
+class word_blocks {
+  public:
+    [[nodiscard]] bool empty() const noexcept { return blocks_.empty(); }
+
+    [[nodiscard]] std::size_t length() const noexcept {
+        return empty() ? 0 : (blocks_.size() - 1) * word_block_length + last_length_;
+    }
+
+    // Where the next bytes go, and how many fit there: the rest of the last block, or a new one.
+    std::pair<char*, std::size_t> room() {
+        if (empty() || last_length_ == word_block_length) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+            // NOLINTNEXTLINE(*-c-arrays): a block of a size fixed once
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(word_block_length));
+#else
+            // NOLINTNEXTLINE(*-c-arrays, modernize-make-unique): make_unique would zero it
+            blocks_.emplace_back(new char[word_block_length]);
+#endif
+            last_length_ = 0;
+        }
+        return {blocks_.back().get() + last_length_, word_block_length - last_length_};
+    }
+
+    // The last block has `count` more bytes, or, cut, only `count` in all.
+    void filled(std::size_t count) noexcept { last_length_ += count; }
+    void cut(std::size_t count) noexcept { last_length_ = count; }
+
+    [[nodiscard]] const char* last_block() const noexcept { return blocks_.back().get(); }
+    [[nodiscard]] std::size_t last_length() const noexcept { return last_length_; }
+
+    // The word, in one string with room for it alone; the blocks are given back one by one. A
+    // block's last byte is appended only once the block is given back: the string's closing zero
+    // after it falls on the next page of the string, and so touches that page only when the
+    // block that had its bytes no longer costs memory.
+    std::string joined() {
+        std::string whole;
+        whole.reserve(length());
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            const std::size_t count = i + 1 == blocks_.size() ? last_length_ : word_block_length;
+            if (count == 0) {
+                continue;
+            }
+            whole.append(blocks_[i].get(), count - 1);
+            const char last = blocks_[i][count - 1];
+            blocks_[i].reset();
+            whole.push_back(last);
+        }
+        blocks_.clear();
+        return whole;
+    }
+
+  private:
+    std::vector<std::unique_ptr<char[]>> blocks_;  // NOLINT(*-c-arrays): never resized
+    std::size_t last_length_ = 0;
+};
+
+// Whether the word, read into its string so far, goes on in blocks: when the next piece would
+// make the string grow past a block. A file's word had all the room it needs reserved, and never
+// does.
+bool moves_to_blocks(const std::string& word, std::size_t piece) noexcept {
+    return word.size() + piece > word.capacity() && word.size() + piece > word_block_length / 2;
+}
+
+// Reads the rest of a long word into blocks; true if its end was found before the end of input.
+// The word's string, emptied into the first block, then holds the whole word.
+bool read_into_blocks(std::streambuf& buffer, std::string& word) {
+    word_blocks blocks;
+    {
+        const auto [to, room] = blocks.room();
+        std::copy(word.begin(), word.end(), to);
+        blocks.filled(word.size());
+        std::string().swap(word);
+    }
+    bool ended = false;
+    while (true) {
+        const std::size_t wanted = next_piece_size(buffer, blocks.length());
+        if (wanted == 0) {
+            break;
+        }
+        const auto [to, room] = blocks.room();
+        const auto got = static_cast<std::size_t>(
+            buffer.sgetn(to, static_cast<std::streamsize>(std::min(wanted, room))));
+        if (got == 0) {
+            break;
+        }
+        const char* const end = find_whitespace(to, to + got);
+        blocks.filled(got);
+        if (end != to + got) {
+            const auto kept = static_cast<std::size_t>(end - blocks.last_block());
+            give_back(buffer, blocks.last_length() - kept);
+            blocks.cut(kept);
+            ended = true;
+            break;
+        }
+    }
+    word = blocks.joined();
+    return ended;
+}
+
 std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
     std::string& word = result.word;
     // Before anything is read, while the buffer still asks the system how much is left.
@@ -136,6 +247,11 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
         const std::size_t piece = next_piece_size(buffer, word.size());
         if (piece == 0) {
             break;
+        }
+        if (moves_to_blocks(word, piece)) {
+            const bool ended = read_into_blocks(buffer, word);
+            result.end_column += word.size();
+            return ended ? std::ios::goodbit : std::ios::eofbit;
         }
         const std::size_t scanned = word.size();
         const std::size_t got = append_from(buffer, word, piece);

@@ -80,7 +80,7 @@ kernel_scan scan_of(block_kernel kernel) noexcept {
 
 // The portable kernel does in many instructions what a vector kernel does in one, and is slower
 // than the byte scan on every shape, so it is never chosen: without a vector kernel, the byte scan
-// converts.
+// converts every region.
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
                                                       char* result_end) {
 #if defined(POSTFIX_TO_PREFIX_BLOCK_SCAN)
@@ -89,7 +89,8 @@ std::optional<std::size_t> convert_last_subexpression(const char* input, std::si
         return convert_last_subexpression_by_blocks(fastest, input, length, result_end);
     }
 #endif
-    return convert_last_subexpression_by_bytes(input, length, result_end);
+    return convert_last_subexpression_by_blocks(block_kernel::portable, input, length, result_end,
+                                                region_policy::bytes);
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -1,19 +1,77 @@
 // SPDX-License-Identifier: MIT
 
 // The block scan's driver: the expression in regions of region_length bytes, each by the kernel
-// or by bytes. Where operators and operands repeat a pattern, as in chains, the byte scan's
-// branches are predicted and it is a little faster than a kernel; so each region goes to the one
-// that has lately been the faster, timed by the one clock read of the library.
+// or by bytes, as region_suits_bytes (scan_chooser.hpp) says.
+//
+// The scans work on a window of the stack of waiting operators, which holds at most
+// stack_window of them: a chain keeps half of its bytes waiting, and a byte each would cost half
+// as much memory again as the expression. Before each region the driver makes room in the window
+// for all that the region can push, moving the outermost operators out to a compact_operators,
+// and brings them back as the window empties.
 
-#include <chrono>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
+#include "compact_operators.hpp"
 #include "scan_chooser.hpp"
 #include "scan_state.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
+namespace {
+
+// What a move out leaves in the window: few, since each entry left is moved down the window, but
+// enough for a region to pop many before it must bring back more.
+constexpr std::size_t kept_by_move_out = region_length / 4;
+// What a move in fills the window up to, leaving room for a region to push.
+constexpr std::size_t filled_by_move_in = stack_window - region_length - region_length / 2;
+// Below this, the window is filled again before the next region, so that the kernel has the
+// depth it needs.
+constexpr std::size_t window_low = region_length / 2;
+
+// Moves all but the innermost `kept` of the window's operators out, under those already out.
+void move_out(scan_state& scan, compact_operators& moved_out, std::size_t kept) {
+    const std::size_t moved = scan.depth - kept;
+    moved_out.push(scan.stack + 1, moved);
+    std::memmove(scan.stack + 1, scan.stack + 1 + moved, kept);
+    scan.depth = kept;
+}
+
+// Brings the innermost of the operators moved out back under the window's, up to `filled` in
+// all.
+void move_in(scan_state& scan, compact_operators& moved_out, std::size_t filled) noexcept {
+    const std::size_t moved = std::min(moved_out.size(), filled - std::min(filled, scan.depth));
+    std::memmove(scan.stack + 1 + moved, scan.stack + 1, scan.depth);
+    moved_out.pop(scan.stack + 1, moved);
+    scan.depth += moved;
+}
+
+// A scan stops as complete when an operand empties its window. With operators moved out, the
+// operand's sub-expression goes on completing those of them that are marked, as the byte scan
+// does; true if it completes the last of all.
+bool complete_past_window(scan_state& scan, compact_operators& moved_out) noexcept {
+    while (moved_out.size() > 0) {
+        move_in(scan, moved_out, filled_by_move_in);
+        const std::uint8_t* const stack = scan.stack;
+        std::size_t depth = scan.depth;
+        char* written_from = scan.written_from;
+        while ((stack[depth] & right_operand_done) != 0) {
+            *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
+        }
+        scan.depth = depth;
+        scan.written_from = written_from;
+        if (depth > 0) {
+            scan.stack[depth] |= right_operand_done;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::optional<std::size_t> convert_last_subexpression_by_blocks(block_kernel kernel,
                                                                 const char* input,
@@ -21,35 +79,41 @@ std::optional<std::size_t> convert_last_subexpression_by_blocks(block_kernel ker
                                                                 char* result_end,
                                                                 region_policy policy) {
     const kernel_scan scan_blocks = scan_of(kernel);
-    const auto stack = make_stack(length);
+    // No more than the expression can keep waiting, which is all of it when it is malformed.
+    const std::size_t window = std::min(length, stack_window);
+    const auto stack = make_stack(window);
     scan_state scan = start_scan(input, length, result_end, stack.get());
+    compact_operators moved_out;
 
-    scan_chooser chooser;
     bool blocks = false;
     while (scan.unread > 0) {
         const std::size_t stop = scan.unread > region_length ? scan.unread - region_length : 0;
+        // Each byte of the region may push an operator.
+        if (scan.depth + (scan.unread - stop) > window) {
+            move_out(scan, moved_out, kept_by_move_out);
+        } else if (scan.depth < window_low && moved_out.size() > 0) {
+            move_in(scan, moved_out, filled_by_move_in);
+        }
         switch (policy) {
             case region_policy::fastest:
-                blocks = chooser.blocks_next();
+                blocks = !region_suits_bytes(input + stop, scan.unread - stop);
                 break;
             case region_policy::blocks:
                 blocks = true;
+                break;
+            case region_policy::bytes:
+                blocks = false;
                 break;
             case region_policy::alternate:
                 blocks = !blocks;
                 break;
         }
-        // Timed only where a choice follows: not after the last region.
-        const bool timed = policy == region_policy::fastest && stop != 0;
-        const std::size_t from = scan.unread;
-        const auto start =
-            timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-        if (blocks ? scan_blocks(scan, stop) : scan_bytes(scan, stop)) {
-            return scan.unread;
+        bool complete = blocks ? scan_blocks(scan, stop) : scan_bytes(scan, stop);
+        if (complete && moved_out.size() > 0) {
+            complete = complete_past_window(scan, moved_out);
         }
-        if (timed) {
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            chooser.record(blocks, elapsed.count() / static_cast<double>(from - scan.unread));
+        if (complete) {
+            return scan.unread;
         }
     }
     return std::nullopt;

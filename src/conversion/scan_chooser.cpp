@@ -2,35 +2,43 @@
 
 #include "scan_chooser.hpp"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace postfix_to_prefix::detail {
+namespace {
 
-void scan_chooser::record(bool blocks, double seconds_per_byte) noexcept {
-    const auto scan = static_cast<std::size_t>(blocks);
-    recent_[scan][samples_[scan]++ % recent_[scan].size()] = seconds_per_byte;
-    if (--regions_left_ > 0) {
-        return;
-    }
-    if (probing_) {
-        const auto in_use = static_cast<std::size_t>(blocks_in_use_);
-        if (cost(1 - in_use) < switch_margin * cost(in_use)) {
-            blocks_in_use_ = !blocks_in_use_;
-            probe_interval_ = first_probe_interval;
-        } else {
-            probe_interval_ = std::min(probe_interval_ * 2, longest_probe_interval);
-        }
-        regions_left_ = probe_interval_;
-    } else {
-        regions_left_ = probe_length;
-    }
-    probing_ = !probing_;
+// 1 for an operator, 0 for an operand, with no branch, so that a sample is counted with vector
+// instructions.
+constexpr unsigned char one_if_operator(char symbol) noexcept {
+    return static_cast<unsigned char>(
+        static_cast<unsigned>(symbol == '+') + static_cast<unsigned>(symbol == '-') +
+        static_cast<unsigned>(symbol == '*') + static_cast<unsigned>(symbol == '/') +
+        static_cast<unsigned>(symbol == '^'));
 }
 
-double scan_chooser::cost(std::size_t scan) const noexcept {
-    const std::array<double, probe_length>& times = recent_[scan];
-    return std::max(std::min(times[0], times[1]), std::min(std::max(times[0], times[1]), times[2]));
+unsigned changes_of_kind(const char* sample) noexcept {
+    unsigned char changes = 0;  // at most sample_pairs
+    for (std::size_t i = 0; i < sample_pairs; ++i) {
+        changes += static_cast<unsigned char>(one_if_operator(sample[i]) !=
+                                              one_if_operator(sample[i + 1]));
+    }
+    return changes;
+}
+
+}  // namespace
+
+bool region_suits_bytes(const char* region, std::size_t length) noexcept {
+    if (length < region_samples * (sample_pairs + 1)) {
+        return false;  // too short to tell, and too short for the choice to matter
+    }
+    const std::size_t step = length / region_samples;
+    for (std::size_t k = 0; k < region_samples; ++k) {
+        const unsigned changes = changes_of_kind(region + k * step);
+        if (changes > few_changes && changes < sample_pairs - few_changes) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -2,42 +2,30 @@
 
 #pragma once
 
-#include <array>
 #include <cstddef>
 
 namespace postfix_to_prefix::detail {
 
-// Chooses, region by region, between a block kernel and the byte scan, from the times that the
-// caller measures: the kernel wins by far where operators and operands come in no pattern, the
-// byte scan by a little where they repeat one, as in chains, which its branches predict. A scan's
-// cost is the median of its time per byte on the last three regions it ran, so that one region
-// slowed by something else (an interrupt, a page fault) does not decide. Now and then the scan
-// not in use runs three regions, to see whether the expression has changed; the scan in use gives
-// way only to one faster by more than 5 %, so that two scans about as fast do not take turns, and
-// the longer it stays the faster, the rarer these probes.
-class scan_chooser {
-  public:
-    // Whether the next region goes to the kernel.
-    [[nodiscard]] bool blocks_next() const noexcept { return probing_ != blocks_in_use_; }
+// Whether a region goes to the byte scan rather than to a block kernel, from its bytes alone.
+//
+// The byte scan's branches follow the order of operators and operands. In a chain that order
+// repeats (an operator after every operand in a left-deep chain, long runs of one kind in a
+// right-deep one), the branches are predicted, and bytes beat blocks by about a fifth. Where the
+// order is irregular, as in any tree, a block kernel wins, by more than twice on a random one.
+// So a region goes to bytes only where it looks like a chain throughout: in each of
+// `region_samples` stretches of `sample_pairs` + 1 bytes spread evenly over it, the kind of byte
+// (operator or operand) changes at nearly every step, or at nearly none. One stretch that looks
+// otherwise hands the region to the kernel, whose loss on a chain is smaller than the byte scan's
+// on a tree.
+//
+// Reading the samples costs about 0.01 ns a byte of the region, and the choice depends on the
+// expression alone: no clock, and the same choices on every run.
+bool region_suits_bytes(const char* region, std::size_t length) noexcept;
 
-    // The time per byte of the region just run, by the kernel or by bytes.
-    void record(bool blocks, double seconds_per_byte) noexcept;
-
-    static constexpr unsigned probe_length = 3;
-    static constexpr double switch_margin = 0.95;
-    static constexpr unsigned first_probe_interval = 8;
-    static constexpr unsigned longest_probe_interval = 256;
-
-  private:
-    [[nodiscard]] double cost(std::size_t scan) const noexcept;
-
-    std::array<std::array<double, probe_length>, 2> recent_{};
-    std::array<std::size_t, 2> samples_{};
-    bool blocks_in_use_ = true;
-    bool probing_ = false;
-    unsigned regions_left_ =
-        probe_length;  // first three regions by the kernel, then three by bytes
-    unsigned probe_interval_ = first_probe_interval;
-};
+inline constexpr std::size_t region_samples = 8;
+inline constexpr std::size_t sample_pairs = 128;  // of neighbouring bytes: 129 bytes a sample
+// Changes of kind in a sample's pairs that still count as "nearly none": in a chain there are
+// none but where it meets another sub-expression.
+inline constexpr unsigned few_changes = 12;
 
 }  // namespace postfix_to_prefix::detail

@@ -5,6 +5,7 @@
 // Makers of well-formed postfix expressions of a chosen size and shape, for tests, benchmarks
 // and the fuzzer's starting inputs. None of them recurses deeper than the log of the size.
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <random>
@@ -19,27 +20,30 @@ inline char cycling_symbol(std::string_view symbols, std::size_t index) {
     return symbols[index % symbols.size()];
 }
 
-// ab+c+d+... : every operator's left-hand operand is the chain so far.
-inline std::string left_deep_chain(std::size_t operator_count) {
+// ab+c-d*... : every operator's left-hand operand is the chain so far. The operators take turns
+// through `operators`.
+inline std::string left_deep_chain(std::size_t operator_count,
+                                   std::string_view operators = all_operators) {
     std::string expression;
     expression.reserve(2 * operator_count + 1);
     expression += cycling_symbol(letters, 0);
     for (std::size_t i = 0; i < operator_count; ++i) {
         expression += cycling_symbol(letters, i + 1);
-        expression += cycling_symbol(all_operators, i);
+        expression += cycling_symbol(operators, i);
     }
     return expression;
 }
 
-// abcd...+++ : every operator's right-hand operand is the rest of the chain.
-inline std::string right_deep_chain(std::size_t operator_count) {
+// abcd...+-* : every operator's right-hand operand is the rest of the chain.
+inline std::string right_deep_chain(std::size_t operator_count,
+                                    std::string_view operators = all_operators) {
     std::string expression;
     expression.reserve(2 * operator_count + 1);
     for (std::size_t i = 0; i <= operator_count; ++i) {
         expression += cycling_symbol(letters, i);
     }
     for (std::size_t i = 0; i < operator_count; ++i) {
-        expression += cycling_symbol(all_operators, i);
+        expression += cycling_symbol(operators, i);
     }
     return expression;
 }
@@ -90,9 +94,55 @@ inline std::string random_tree(std::mt19937_64& engine, std::size_t operator_cou
     return expression;
 }
 
-// The expression of the named shape ("left-deep", "right-deep", "balanced" or "random") that
-// is `bytes` long, or one byte shorter when `bytes` is even (a binary tree has an odd number of
-// symbols); none for an unknown name. The same size always gives the same random tree.
+// Sub-expressions of random shape and size, each a chain (left- or right-deep, of one operator
+// or of all five in turn) or a tree (balanced or random), joined by operators into one: the shape
+// changes every few kilobytes, unpredictably.
+inline std::string mixed_shapes(std::mt19937_64& engine, std::size_t operator_count) {
+    std::string expression;
+    expression.reserve(2 * operator_count + 1);
+    std::uniform_int_distribution<std::size_t> pick_size(0, 8192);
+    std::uniform_int_distribution<int> pick_shape(0, 5);
+    const auto append_part = [&](std::size_t part) {
+        switch (pick_shape(engine)) {
+            case 0:
+                expression += left_deep_chain(part);
+                break;
+            case 1:
+                expression += left_deep_chain(part, "+");
+                break;
+            case 2:
+                expression += right_deep_chain(part);
+                break;
+            case 3:
+                expression += right_deep_chain(part, "*");
+                break;
+            case 4:
+                expression += balanced_tree(part);
+                break;
+            default:
+                expression += random_tree(engine, part);
+                break;
+        }
+    };
+    std::size_t operators_left = operator_count;
+    const std::size_t first = std::min(pick_size(engine), operators_left);
+    append_part(first);
+    operators_left -= first;
+    while (operators_left > 0) {  // each further part with the operator that joins it
+        const std::size_t part = std::min(pick_size(engine), operators_left - 1);
+        append_part(part);
+        expression += cycling_symbol(all_operators, expression.size());
+        operators_left -= part + 1;
+    }
+    return expression;
+}
+
+// The expression of the named shape that is `bytes` long, or one byte shorter when `bytes` is even
+// (a binary tree has an odd number of symbols); none for an unknown name. The shapes:
+// "left-deep" and "right-deep" chains, their operators taking turns, "left-deep-plus" and
+// "right-deep-plus" of '+' alone, "balanced" and "random" trees, "mixed" (see mixed_shapes), and
+// a random tree that turns into a left-deep chain halfway, "tree-into-chain", or the reverse,
+// "chain-into-tree". The same size always gives the same random expression.
 inline std::optional<std::string> expression_of_shape(std::string_view shape, std::size_t bytes) {
     const std::size_t operator_count = bytes == 0 ? 0 : (bytes - 1) / 2;
     if (shape == "left-deep") {
@@ -100,6 +150,34 @@ inline std::optional<std::string> expression_of_shape(std::string_view shape, st
     }
     if (shape == "right-deep") {
         return right_deep_chain(operator_count);
+    }
+    if (shape == "left-deep-plus") {
+        return left_deep_chain(operator_count, "+");
+    }
+    if (shape == "right-deep-plus") {
+        return right_deep_chain(operator_count, "+");
+    }
+    if (shape == "mixed") {
+        std::mt19937_64 engine(bytes);
+        return mixed_shapes(engine, operator_count);
+    }
+    if (shape == "tree-into-chain") {
+        // The chain's links: an operand and an operator each.
+        std::mt19937_64 engine(bytes);
+        std::string expression = random_tree(engine, operator_count / 2);
+        for (std::size_t i = operator_count / 2; i < operator_count; ++i) {
+            expression += cycling_symbol(letters, i);
+            expression += cycling_symbol(all_operators, i);
+        }
+        return expression;
+    }
+    if (shape == "chain-into-tree") {
+        std::mt19937_64 engine(bytes);
+        if (operator_count == 0) {
+            return left_deep_chain(0);
+        }
+        const std::size_t chain = (operator_count - 1) / 2;
+        return left_deep_chain(chain) + random_tree(engine, operator_count - 1 - chain) + "+";
     }
     if (shape == "balanced") {
         return balanced_tree(operator_count);

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: MIT
+
+#include "compact_operators.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "scan_state.hpp"
+
+namespace postfix_to_prefix::detail {
+namespace {
+
+constexpr std::string_view operators = "+-*/^";
+
+// An entry's four bits: the low three bits of its operator, and its mark.
+constexpr std::uint8_t code_of(std::uint8_t entry) noexcept {
+    return static_cast<std::uint8_t>((entry & 0x07U) | ((entry & right_operand_done) >> 4U));
+}
+
+// The entry of each four-bit code; codes that no entry has stay 0.
+constexpr std::array<std::uint8_t, 16> entry_of_code = [] {
+    std::array<std::uint8_t, 16> entries{};
+    for (const char symbol : operators) {
+        const auto entry = static_cast<std::uint8_t>(symbol);
+        const auto marked = static_cast<std::uint8_t>(entry | right_operand_done);
+        entries.at(code_of(entry)) = entry;
+        entries.at(code_of(marked)) = marked;
+    }
+    return entries;
+}();
+
+// Every operator its own code, so that unpacking gives back what was packed.
+static_assert(std::ranges::all_of(operators, [](char symbol) {
+    const auto entry = static_cast<std::uint8_t>(symbol);
+    return entry_of_code.at(code_of(entry)) == entry;
+}));
+
+// Whether entries[0, count) are all entries[0]: tested a block at a time, with no branch per
+// entry, which compilers turn into vector instructions.
+bool all_alike(const std::uint8_t* entries, std::size_t count) noexcept {
+    constexpr std::size_t block = 64;
+    const std::uint8_t first = entries[0];
+    std::size_t at = 0;
+    for (; count - at >= block; at += block) {
+        unsigned differ = 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            differ |= static_cast<unsigned>(entries[at + i] ^ first);
+        }
+        if (differ != 0) {
+            return false;
+        }
+    }
+    return std::all_of(entries + at, entries + count,
+                       [first](std::uint8_t entry) { return entry == first; });
+}
+
+// Packed entries go in blocks of 32 to 16 bytes, byte j holding entries j and j + 16 of its
+// block, in its low and high four bits: so a whole block is packed and unpacked with no shuffling
+// of bytes, by loops that compilers turn into vector instructions.
+constexpr std::size_t packed_block = 32;
+constexpr std::size_t half_block = packed_block / 2;
+
+constexpr std::size_t byte_of(std::size_t entry) noexcept {
+    return entry / packed_block * half_block + entry % half_block;
+}
+
+constexpr unsigned shift_of(std::size_t entry) noexcept {
+    return entry / half_block % 2 == 0 ? 0U : 4U;
+}
+
+// entry_of_code with no table, so that it too becomes vector instructions: the low three bits are
+// the operator's, which is 0x28 with them ('*', '+', '-', '/'), or 0x58 with them when they are 6
+// ('^').
+constexpr std::uint8_t decoded(unsigned code) noexcept {
+    const unsigned low = code & 0x07U;
+    const unsigned caret = low == 6 ? 0x70U : 0U;
+    return static_cast<std::uint8_t>(((low | 0x28U) ^ caret) | ((code & 0x08U) << 4U));
+}
+
+static_assert([] {
+    for (unsigned code = 0; code < 16; ++code) {
+        if (entry_of_code.at(code) != 0 && decoded(code) != entry_of_code.at(code)) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// The bytes that `count` packed entries take.
+constexpr std::size_t packed_length(std::size_t count) noexcept {
+    return count / packed_block * half_block + std::min(count % packed_block, half_block);
+}
+
+void pack(const std::uint8_t* entries, std::size_t count, std::uint8_t* packed) noexcept {
+    std::size_t i = 0;
+    for (; i + packed_block <= count; i += packed_block) {
+        std::uint8_t* const to = packed + i / 2;
+        for (std::size_t j = 0; j < half_block; ++j) {
+            to[j] = static_cast<std::uint8_t>(code_of(entries[i + j]) |
+                                              (code_of(entries[i + half_block + j]) << 4U));
+        }
+    }
+    for (; i < count; ++i) {
+        const auto code = static_cast<std::uint8_t>(code_of(entries[i]) << shift_of(i));
+        std::uint8_t& byte = packed[byte_of(i)];
+        byte = shift_of(i) == 0 ? code : static_cast<std::uint8_t>(byte | code);
+    }
+}
+
+std::uint8_t unpacked(const std::uint8_t* packed, std::size_t entry) noexcept {
+    return decoded((packed[byte_of(entry)] >> shift_of(entry)) & 0x0FU);
+}
+
+// The `count` packed entries from `from` on into out[0, count).
+void unpack(const std::uint8_t* packed, std::size_t from, std::uint8_t* out,
+            std::size_t count) noexcept {
+    const std::size_t to = from + count;
+    std::size_t i = from;
+    for (; i < to && i % packed_block != 0; ++i) {
+        *out++ = unpacked(packed, i);
+    }
+    for (; i + packed_block <= to; i += packed_block) {
+        const std::uint8_t* const block = packed + i / 2;
+        for (std::size_t j = 0; j < half_block; ++j) {
+            out[j] = decoded(block[j] & 0x0FU);
+            out[half_block + j] = decoded(block[j] >> 4U);
+        }
+        out += packed_block;
+    }
+    for (; i < to; ++i) {
+        *out++ = unpacked(packed, i);
+    }
+}
+
+// The first chunk is small, for the expressions that fill the window only a few times; each
+// next one is twice as large, up to 512 KiB: below the blocks that a program may round up to a
+// huge page, of which a chunk would leave much untouched.
+constexpr std::size_t first_chunk_bytes = std::size_t{64} << 10U;
+constexpr std::size_t largest_chunk_bytes = std::size_t{512} << 10U;
+
+}  // namespace
+
+compact_operators::chunk::chunk(std::size_t capacity)
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+    : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity)),  // NOLINT(*-c-arrays)
+#else
+    // NOLINTNEXTLINE(*-c-arrays, modernize-make-unique): make_unique would zero every byte
+    : bytes_(new std::uint8_t[capacity]),
+#endif
+      capacity_(capacity) {
+}
+
+std::size_t compact_operators::chunk_for(std::size_t bytes) {
+    if (!chunks_.empty() && chunks_.back().capacity() - chunks_.back().used >= bytes) {
+        return chunks_.size() - 1;
+    }
+    const std::size_t wanted = std::max(
+        bytes, chunks_.empty() ? first_chunk_bytes
+                               : std::min(2 * chunks_.back().capacity(), largest_chunk_bytes));
+    if (spare_ && spare_->capacity() >= wanted) {
+        chunks_.push_back(std::move(*spare_));
+        spare_.reset();
+    } else {
+        chunks_.emplace_back(wanted);
+    }
+    return chunks_.size() - 1;
+}
+
+void compact_operators::release_emptied_chunks() noexcept {
+    while (!chunks_.empty() && chunks_.back().used == 0) {
+        spare_.emplace(std::move(chunks_.back()));
+        chunks_.pop_back();
+    }
+}
+
+void compact_operators::push(const std::uint8_t* entries, std::size_t count) {
+    if (count == 0) {
+        return;
+    }
+    if (all_alike(entries, count)) {
+        if (!stretches_.empty() && !stretches_.back().packed &&
+            stretches_.back().entry == entries[0]) {
+            stretches_.back().count += count;
+        } else {
+            stretches_.push_back({count, entries[0], false, 0, 0});
+        }
+    } else {
+        const std::size_t bytes = packed_length(count);
+        const std::size_t at = chunk_for(bytes);
+        chunk& into = chunks_[at];
+        pack(entries, count, into.bytes() + into.used);
+        stretches_.push_back({count, 0, true, at, into.used});
+        into.used += bytes;
+    }
+    size_ += count;
+}
+
+void compact_operators::pop(std::uint8_t* to, std::size_t count) noexcept {
+    size_ -= count;
+    while (count > 0) {
+        stretch& top = stretches_.back();
+        const std::size_t taken = std::min(count, top.count);
+        const std::size_t left = top.count - taken;
+        std::uint8_t* const out = to + (count - taken);  // the innermost go last
+        if (top.packed) {
+            unpack(chunks_[top.chunk].bytes() + top.offset, left, out, taken);
+        } else {
+            std::memset(out, top.entry, taken);
+        }
+        count -= taken;
+        top.count = left;
+        if (left == 0) {
+            if (top.packed) {
+                chunks_[top.chunk].used = top.offset;
+                release_emptied_chunks();
+            }
+            stretches_.pop_back();
+        }
+    }
+}
+
+}  // namespace postfix_to_prefix::detail

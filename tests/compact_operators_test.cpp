@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// The compact stack of waiting operators against a plain one: whatever is pushed, alike or not,
+// in whatever batches, comes back in the same order, popped in whatever batches.
+
+#include "compact_operators.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "scan_state.hpp"
+
+namespace {
+
+using postfix_to_prefix::detail::compact_operators;
+using postfix_to_prefix::detail::right_operand_done;
+
+constexpr std::string_view operators = "+-*/^";
+
+// The ten entries a stack can hold: each operator, marked or not.
+std::vector<std::uint8_t> every_entry() {
+    std::vector<std::uint8_t> entries;
+    for (const char symbol : operators) {
+        entries.push_back(static_cast<std::uint8_t>(symbol));
+        entries.push_back(static_cast<std::uint8_t>(symbol) | right_operand_done);
+    }
+    return entries;
+}
+
+// A batch of random length: all one entry, or entries at random, or runs of a few entries, so
+// that batches of each kind meet.
+std::vector<std::uint8_t> random_batch(std::mt19937_64& engine) {
+    const std::vector<std::uint8_t> entries = every_entry();
+    std::uniform_int_distribution<std::size_t> batch_length(0, 300);
+    std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
+    std::vector<std::uint8_t> batch(batch_length(engine));
+    const std::uint8_t alike = entries[pick(engine)];
+    switch (std::uniform_int_distribution<int>(0, 2)(engine)) {
+        case 0:
+            std::fill(batch.begin(), batch.end(), alike);
+            break;
+        case 1:
+            for (std::uint8_t& entry : batch) {
+                entry = entries[pick(engine)];
+            }
+            break;
+        default:
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                batch[i] = entries[(i / 40) % entries.size()];
+            }
+            break;
+    }
+    return batch;
+}
+
+// Pops `count` entries off both stacks and compares them.
+testing::AssertionResult pops_alike(compact_operators& stack, std::vector<std::uint8_t>& model,
+                                    std::size_t count) {
+    std::vector<std::uint8_t> popped(count);
+    stack.pop(popped.data(), count);
+    const std::vector<std::uint8_t> expected(model.end() - static_cast<std::ptrdiff_t>(count),
+                                             model.end());
+    model.resize(model.size() - count);
+    if (popped != expected || stack.size() != model.size()) {
+        return testing::AssertionFailure() << "popping " << count << " entries";
+    }
+    return testing::AssertionSuccess();
+}
+
+// Random batches pushed and popped in random batches, the stack's size going up and down
+// through zero.
+TEST(CompactOperators, GiveBackWhatWasPushedInOrder) {
+    std::mt19937_64 engine(17);
+    std::uniform_int_distribution<std::size_t> pop_length(0, 600);
+    compact_operators stack;
+    std::vector<std::uint8_t> model;
+    for (int round = 0; round < 4000; ++round) {
+        if (round % 3 != 2) {
+            const std::vector<std::uint8_t> batch = random_batch(engine);
+            stack.push(batch.data(), batch.size());
+            model.insert(model.end(), batch.begin(), batch.end());
+            ASSERT_EQ(stack.size(), model.size());
+        } else {
+            ASSERT_TRUE(pops_alike(stack, model, std::min(pop_length(engine), model.size())))
+                << "round " << round;
+        }
+    }
+    EXPECT_TRUE(pops_alike(stack, model, model.size()));
+}
+
+// One long batch of every entry in turn, popped back one entry at a time and then in batches
+// that start and end anywhere in a packed block of 32.
+TEST(CompactOperators, PopFromAnywhereInAPackedBatch) {
+    const std::vector<std::uint8_t> entries = every_entry();
+    std::vector<std::uint8_t> batch(1000);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        batch[i] = entries[(i * 7) % entries.size()];
+    }
+    for (const std::size_t first_pops : {0U, 1U, 31U, 33U, 64U}) {
+        compact_operators stack;
+        stack.push(batch.data(), batch.size());
+        std::size_t left = batch.size();
+        for (std::size_t i = 0; i < first_pops; ++i) {
+            std::uint8_t entry = 0;
+            stack.pop(&entry, 1);
+            --left;
+            ASSERT_EQ(entry, batch[left]) << first_pops;
+        }
+        for (std::size_t count = 1; left > 0; count = count * 3 % 97 + 1) {
+            const std::size_t taken = std::min(count, left);
+            std::vector<std::uint8_t> popped(taken);
+            stack.pop(popped.data(), taken);
+            left -= taken;
+            ASSERT_TRUE(std::equal(popped.begin(), popped.end(),
+                                   batch.begin() + static_cast<std::ptrdiff_t>(left)))
+                << first_pops << " " << left;
+        }
+    }
+}
+
+}  // namespace
