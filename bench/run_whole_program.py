@@ -11,7 +11,7 @@
 
 For each shape and size it runs the program and the two floors in turn, several times, from a
 file and through a pipe, and reports the median wall time, the ratios to each floor and the peak
-resident memory as a multiple of the input size; it also compares start-up on a five-byte
+resident memory as a multiple of the input size, the program's beside the raw floor's; it also compares start-up on a five-byte
 expression and the time on a 256 KiB left-deep chain with the stack-of-strings program. Results
 go to a CSV file, written whole or not at all, and, as Markdown tables, to standard output.
 
@@ -43,7 +43,8 @@ import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-SHAPES = ["left-deep", "right-deep", "balanced", "random"]
+SHAPES = ["left-deep", "right-deep", "left-deep-plus", "right-deep-plus", "balanced", "random",
+          "mixed", "tree-into-chain", "chain-into-tree"]
 MIB = 1024 * 1024
 PREREQUISITES = {"cmake": "cmake", "c++": "g++", "cat": "coreutils", "valgrind": "valgrind"}
 
@@ -192,7 +193,10 @@ def main() -> None:
                         "ratio_to_raw_floor": result["program"][0] / result["raw"][0],
                         "ratio_to_stream_floor": result["program"][0] / result["stream"][0],
                         "program_peak_over_input": result["program"][1] * 1024 / input_bytes,
+                        "raw_floor_peak_over_input": result["raw"][1] * 1024 / input_bytes,
                         "baseline_s": baseline_s,
+                        "baseline_peak_over_input": (result["baseline"][1] * 1024 / input_bytes
+                                                     if args.baseline else ""),
                         "ratio_to_baseline": (result["program"][0] / baseline_s
                                               if args.baseline else ""),
                     })
@@ -214,7 +218,8 @@ def main() -> None:
                 "program_peak_kib": result["program"][1], "raw_floor_peak_kib": "",
                 "stream_floor_peak_kib": "", "ratio_to_raw_floor": "",
                 "ratio_to_stream_floor": "", "program_peak_over_input": "",
-                "baseline_s": "", "ratio_to_baseline": "",
+                "raw_floor_peak_over_input": "", "baseline_s": "", "baseline_peak_over_input": "",
+                "ratio_to_baseline": "",
             })
             if size == 5:
                 counts = (instructions(program, path), instructions(string_stack, path))
@@ -226,8 +231,10 @@ def main() -> None:
     write_csv(args.csv, rows)
 
     baseline_header = ["baseline", "ratio"] if args.baseline else []
+    baseline_peak_header = ["baseline's"] if args.baseline else []
     print_table(["input", "shape", "size", "program", "raw floor", "ratio", ">> floor", "ratio",
-                 *baseline_header, "peak memory", "peak memory / input"],
+                 *baseline_header, "peak memory", "peak memory / input", "raw floor's",
+                 *baseline_peak_header],
                 [[row["input"], row["shape"], f"{row['bytes'] / MIB:.0f} MiB",
                   f"{row['program_s'] * 1000:.0f} ms", f"{row['raw_floor_s'] * 1000:.0f} ms",
                   f"{row['ratio_to_raw_floor']:.2f}x", f"{row['stream_floor_s'] * 1000:.0f} ms",
@@ -235,7 +242,9 @@ def main() -> None:
                   *([f"{row['baseline_s'] * 1000:.0f} ms", f"{row['ratio_to_baseline']:.2f}x"]
                     if args.baseline else []),
                   f"{row['program_peak_kib'] / 1024:.1f} MiB",
-                  f"{row['program_peak_over_input']:.2f}x"]
+                  f"{row['program_peak_over_input']:.2f}x",
+                  f"{row['raw_floor_peak_over_input']:.2f}x",
+                  *([f"{row['baseline_peak_over_input']:.2f}x"] if args.baseline else [])]
                  for row in rows if row["comparison"] == "floors"])
     print()
     print_table(["input", "program", "stack-of-strings program", "speed-up",
