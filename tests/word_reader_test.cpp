@@ -20,6 +20,7 @@
 #include <iterator>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -351,6 +352,51 @@ TEST(DescriptorBuffer, AReadErrorCarriesTheSystemsReason) {
     close(fd);
 }
 #endif
+
+// Hands out its text a piece at a time, saying at first only that the first piece is there: like
+// a file that grows while it is read, the word outgrows the room it was given at the start.
+class piecewise_buffer : public std::streambuf {
+  public:
+    piecewise_buffer(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {
+        hand_out_next_piece();
+    }
+
+  protected:
+    int_type underflow() override {
+        if (gptr() == egptr() && !hand_out_next_piece()) {
+            return traits_type::eof();
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+  private:
+    bool hand_out_next_piece() {
+        char* const begin = text_.data() + handed_out_;
+        const std::size_t count = std::min(piece_, text_.size() - handed_out_);
+        handed_out_ += count;
+        setg(begin, begin, begin + count);
+        return count > 0;
+    }
+
+    std::string text_;
+    std::size_t piece_;
+    std::size_t handed_out_ = 0;
+};
+
+// A word that has filled more than a block's room when it goes on in blocks comes out whole.
+TEST(WordReader, AWordThatOutgrowsItsRoomComesOutWhole) {
+    constexpr std::size_t mib = std::size_t{1} << 20U;
+    for (const std::size_t piece : {3 * mib + 1, 5 * mib}) {
+        std::string word(7 * mib + 3, 'a');
+        for (std::size_t i = 0; i < word.size(); i += 4099) {
+            word[i] = static_cast<char>('b' + i % 20);
+        }
+        piecewise_buffer buffer(word + " rest", piece);
+        std::istream input(&buffer);
+        EXPECT_EQ(postfix_to_prefix::read_word(input).word, word) << piece;
+        EXPECT_TRUE(input.good()) << piece;
+    }
+}
 
 // The column of the word's end counts from the start of its line.
 TEST(WordReader, CountsTheWordsEndFromTheStartOfItsLine) {

@@ -204,12 +204,16 @@ bool moves_to_blocks(const std::string& word, std::size_t piece) noexcept {
 // The word's string, emptied into the first block, then holds the whole word.
 bool read_into_blocks(std::streambuf& buffer, std::string& word) {
     word_blocks blocks;
-    {
+    // The word so far may be longer than a block: its string had room for all that its input
+    // said it held, and the input has since grown.
+    for (std::size_t copied = 0; copied < word.size();) {
         const auto [to, room] = blocks.room();
-        std::copy(word.begin(), word.end(), to);
-        blocks.filled(word.size());
-        std::string().swap(word);
+        const std::size_t count = std::min(room, word.size() - copied);
+        std::copy_n(word.data() + copied, count, to);
+        blocks.filled(count);
+        copied += count;
     }
+    std::string().swap(word);
     bool ended = false;
     while (true) {
         const std::size_t wanted = next_piece_size(buffer, blocks.length());
