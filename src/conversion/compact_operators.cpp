@@ -36,7 +36,7 @@ constexpr std::array<std::uint8_t, 16> entry_of_code = [] {
 }();
 
 // Every operator its own code, so that unpacking gives back what was packed.
-static_assert(std::ranges::all_of(operators, [](char symbol) {
+static_assert(std::all_of(operators.begin(), operators.end(), [](char symbol) {
     const auto entry = static_cast<std::uint8_t>(symbol);
     return entry_of_code.at(code_of(entry)) == entry;
 }));
