@@ -10,9 +10,9 @@ namespace postfix_to_prefix::detail {
 //
 // The byte scan's branches follow the order of operators and operands. In a chain that order
 // repeats (an operator after every operand in a left-deep chain, long runs of one kind in a
-// right-deep one), the branches are predicted, and bytes beat blocks by about a fifth. Where the
-// order is irregular, as in any tree, a block kernel wins, by more than twice on a random one.
-// So a region goes to bytes only where it looks like a chain throughout: in each of
+// right-deep one), the branches are predicted, and bytes take about three quarters of a kernel's
+// time. Where the order is irregular, as in any tree, a block kernel wins, by more than twice on
+// a random one. So a region goes to bytes only where it looks like a chain throughout: in each of
 // `region_samples` stretches of `sample_pairs` + 1 bytes spread evenly over it, the kind of byte
 // (operator or operand) changes at nearly every step, or at nearly none. One stretch that looks
 // otherwise hands the region to the kernel, whose loss on a chain is smaller than the byte scan's
