@@ -77,10 +77,22 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
 
     // One byte as the byte scan takes it, on the stack in memory; true once the last
     // sub-expression is complete. Inline rather than a call of scan_bytes, whose state would
-    // have to be stored and loaded again around every block that falls back.
+    // have to be stored and loaded again around every block that falls back. The marks follow
+    // it: an operator pushes an unmarked one, an operand pops some and marks the new top. So
+    // after a block that falls back they need loading again only when too few are left.
     const auto step = [&](char symbol) {
         innermost_loaded = false;
-        return take_byte(symbol, stack, depth, written_from);
+        const std::size_t before = depth;
+        const bool done = take_byte(symbol, stack, depth, written_from);
+        if (depth > before) {
+            marks >>= 1U;
+            marks_known = std::min(marks_known + 1, 64U);
+        } else {
+            const auto popped = static_cast<unsigned>(std::min<std::size_t>(before - depth, 63));
+            marks = (marks << popped) | (std::uint64_t{1} << 63U);
+            marks_known = marks_known > popped ? marks_known - popped : 0;
+        }
+        return done;
     };
 
     bool complete = false;
@@ -92,7 +104,6 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         if (!innermost_loaded) {
             innermost = Lanes::load_innermost(stack + depth - 7);
             innermost_loaded = true;
-            marks_known = 0;
         }
         if (marks_known < 8) {
             // The seven innermost from the register, the rest from the stack below them: the
