@@ -60,26 +60,27 @@ void byte_scan(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// The block scan with a kernel, every region by blocks.
-std::string scan_by_blocks(postfix_to_prefix::detail::block_kernel kernel,
-                           const std::string& postfix_expr) {
+// The block scan's driver with a kernel, every region as the policy says.
+std::string scan_in_regions(postfix_to_prefix::detail::block_kernel kernel,
+                            postfix_to_prefix::detail::region_policy policy,
+                            const std::string& postfix_expr) {
     std::string prefix(postfix_expr.size(), '\0');
     static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
-        kernel, postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size(),
-        postfix_to_prefix::detail::region_policy::blocks));
+        kernel, postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size(), policy));
     return prefix;
 }
 
-// The block scan's driver with every region by bytes, as where there is no vector kernel: the
-// byte scan with the compact stack.
+std::string scan_by_blocks(postfix_to_prefix::detail::block_kernel kernel,
+                           const std::string& postfix_expr) {
+    return scan_in_regions(kernel, postfix_to_prefix::detail::region_policy::blocks, postfix_expr);
+}
+
+// The driver with every region by bytes, as where there is no vector kernel: the byte scan with
+// the compact stack.
 void bytes_in_regions(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
-        std::string prefix(postfix_expr.size(), '\0');
-        static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
-            postfix_to_prefix::detail::block_kernel::portable, postfix_expr.data(),
-            postfix_expr.size(), prefix.data() + prefix.size(),
-            postfix_to_prefix::detail::region_policy::bytes));
-        return prefix;
+        return scan_in_regions(postfix_to_prefix::detail::block_kernel::portable,
+                               postfix_to_prefix::detail::region_policy::bytes, postfix_expr);
     });
 }
 

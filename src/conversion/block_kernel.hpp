@@ -16,12 +16,13 @@
 // - `either(a, b)`, `without_marks(v)` (clears the high bit of lanes 4-15), `with_bits(v,
 //   bytes)` (sets the bits of `bytes` in each lane) and `shuffle(v, control)`;
 // - `store(to, v)`: all sixteen lanes to to[0..15];
-// - `store_innermost(to, v, pushed)`: lanes 15 - pushed to 15 to to[0..pushed], and perhaps
-//   zeros after them up to to[7].
+// - `lanes_8_to_15(v)`: those lanes as one word, lane 8 its lowest byte.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "block_plans.hpp"
 #include "scan_state.hpp"
@@ -55,6 +56,19 @@ POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_innermost(const std::uin
                  << (16U * part);
     }
     return marks;
+}
+
+// Lanes 15 - pushed to 15 of v to to[0..pushed], and zeros after them up to to[7].
+template <typename Lanes>
+void store_innermost(std::uint8_t* to, const typename Lanes::vector& v, unsigned pushed) noexcept {
+    const std::uint64_t last = Lanes::lanes_8_to_15(v) >> (8U * (7U - pushed));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(to, &last, sizeof last);
+    } else {
+        for (unsigned i = 0; i < sizeof last; ++i) {
+            to[i] = static_cast<std::uint8_t>(last >> (8U * i));
+        }
+    }
 }
 
 template <typename Lanes>
@@ -146,7 +160,7 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         marks_known = std::min(marks_known - move.popped + move.pushed, 64U);
         // What changed on the stack, the new top of what was there (its mark) and what was
         // pushed, stored from there up; the bytes past the top are never read.
-        Lanes::store_innermost(stack + depth - move.pushed, innermost, move.pushed);
+        store_innermost<Lanes>(stack + depth - move.pushed, innermost, move.pushed);
         unread -= block;
     }
     scan.unread = unread;

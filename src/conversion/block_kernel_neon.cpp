@@ -84,10 +84,8 @@ struct neon_lanes {
     }
 
     // The lanes in memory order make a little-endian word: lane 8 is its lowest byte.
-    static void store_innermost(std::uint8_t* to, vector v, unsigned pushed) noexcept {
-        const std::uint64_t lanes_8_to_15 = vgetq_lane_u64(vreinterpretq_u64_u8(v), 1);
-        const std::uint64_t last = lanes_8_to_15 >> (8U * (7U - pushed));
-        std::memcpy(to, &last, sizeof last);
+    static std::uint64_t lanes_8_to_15(vector v) noexcept {
+        return vgetq_lane_u64(vreinterpretq_u64_u8(v), 1);
     }
 };
 

@@ -93,10 +93,12 @@ struct portable_lanes {
         }
     }
 
-    static void store_innermost(std::uint8_t* to, const vector& v, unsigned pushed) noexcept {
-        for (unsigned i = 0; i <= pushed; ++i) {
-            to[i] = v[lanes - 1 - pushed + i];
+    static std::uint64_t lanes_8_to_15(const vector& v) noexcept {
+        std::uint64_t word = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            word |= std::uint64_t{v[8 + i]} << (8U * i);
         }
+        return word;
     }
 };
 

@@ -93,11 +93,8 @@ struct ssse3_lanes {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
     }
 
-    static void store_innermost(std::uint8_t* to, vector v, unsigned pushed) noexcept {
-        const auto lanes_8_to_15 =
-            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
-        const std::uint64_t last = lanes_8_to_15 >> (8U * (7U - pushed));
-        std::memcpy(to, &last, sizeof last);
+    static std::uint64_t lanes_8_to_15(vector v) noexcept {
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
     }
 };
 

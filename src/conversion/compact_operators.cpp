@@ -3,7 +3,6 @@
 #include "compact_operators.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,24 +21,6 @@ constexpr std::string_view operators = "+-*/^";
 constexpr std::uint8_t code_of(std::uint8_t entry) noexcept {
     return static_cast<std::uint8_t>((entry & 0x07U) | ((entry & right_operand_done) >> 4U));
 }
-
-// The entry of each four-bit code; codes that no entry has stay 0.
-constexpr std::array<std::uint8_t, 16> entry_of_code = [] {
-    std::array<std::uint8_t, 16> entries{};
-    for (const char symbol : operators) {
-        const auto entry = static_cast<std::uint8_t>(symbol);
-        const auto marked = static_cast<std::uint8_t>(entry | right_operand_done);
-        entries.at(code_of(entry)) = entry;
-        entries.at(code_of(marked)) = marked;
-    }
-    return entries;
-}();
-
-// Every operator its own code, so that unpacking gives back what was packed.
-static_assert(std::all_of(operators.begin(), operators.end(), [](char symbol) {
-    const auto entry = static_cast<std::uint8_t>(symbol);
-    return entry_of_code.at(code_of(entry)) == entry;
-}));
 
 // Whether entries[0, count) are all entries[0]: tested a block at a time, with no branch per
 // entry, which compilers turn into vector instructions.
@@ -74,23 +55,21 @@ constexpr unsigned shift_of(std::size_t entry) noexcept {
     return entry / half_block % 2 == 0 ? 0U : 4U;
 }
 
-// entry_of_code with no table, so that it too becomes vector instructions: the low three bits are
-// the operator's, which is 0x28 with them ('*', '+', '-', '/'), or 0x58 with them when they are 6
-// ('^').
+// The entry of a code, with no table, so that it too becomes vector instructions: the low three
+// bits are the operator's, which is 0x28 with them ('*', '+', '-', '/'), or 0x58 with them when
+// they are 6 ('^').
 constexpr std::uint8_t decoded(unsigned code) noexcept {
     const unsigned low = code & 0x07U;
     const unsigned caret = low == 6 ? 0x70U : 0U;
     return static_cast<std::uint8_t>(((low | 0x28U) ^ caret) | ((code & 0x08U) << 4U));
 }
 
-static_assert([] {
-    for (unsigned code = 0; code < 16; ++code) {
-        if (entry_of_code.at(code) != 0 && decoded(code) != entry_of_code.at(code)) {
-            return false;
-        }
-    }
-    return true;
-}());
+// Every entry, each operator marked or not, comes back from its code.
+static_assert(std::all_of(operators.begin(), operators.end(), [](char symbol) {
+    const auto entry = static_cast<std::uint8_t>(symbol);
+    const auto marked = static_cast<std::uint8_t>(entry | right_operand_done);
+    return decoded(code_of(entry)) == entry && decoded(code_of(marked)) == marked;
+}));
 
 // The bytes that `count` packed entries take.
 constexpr std::size_t packed_length(std::size_t count) noexcept {
@@ -147,14 +126,7 @@ constexpr std::size_t largest_chunk_bytes = std::size_t{512} << 10U;
 }  // namespace
 
 compact_operators::chunk::chunk(std::size_t capacity)
-#if defined(__cpp_lib_smart_ptr_for_overwrite)
-    : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity)),  // NOLINT(*-c-arrays)
-#else
-    // NOLINTNEXTLINE(*-c-arrays, modernize-make-unique): make_unique would zero every byte
-    : bytes_(new std::uint8_t[capacity]),
-#endif
-      capacity_(capacity) {
-}
+    : bytes_(uninitialised_bytes(capacity)), capacity_(capacity) {}
 
 std::size_t compact_operators::chunk_for(std::size_t bytes) {
     if (!chunks_.empty() && chunks_.back().capacity() - chunks_.back().used >= bytes) {

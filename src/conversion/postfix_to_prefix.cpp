@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "scan_state.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix {
@@ -41,15 +42,6 @@ std::size_t first_operator_short_of_operands(const std::string& postfix_expr, st
                             first_operator_short_of_operands(postfix_expr, postfix_expr.size()));
 }
 
-// 1 for an operator, 0 for an operand: the same test as is_operator, written as a sum of
-// comparisons with no branch, since in a random expression whether a byte is an operator cannot be
-// predicted.
-constexpr unsigned one_if_operator(char symbol) noexcept {
-    return static_cast<unsigned>(symbol == '+') + static_cast<unsigned>(symbol == '-') +
-           static_cast<unsigned>(symbol == '*') + static_cast<unsigned>(symbol == '/') +
-           static_cast<unsigned>(symbol == '^');
-}
-
 // Counts in blocks of a fixed size, each summed in one byte: optimizing compilers turn such a
 // loop into vector instructions that test many bytes at once, at -O2 as at -O3.
 std::size_t count_operators(const std::string& postfix_expr) {
@@ -60,12 +52,12 @@ std::size_t count_operators(const std::string& postfix_expr) {
     for (std::size_t at = 0; at < whole_blocks_end; at += block) {
         unsigned char in_block = 0;
         for (std::size_t i = 0; i < block; ++i) {
-            in_block += static_cast<unsigned char>(one_if_operator(symbols[at + i]));
+            in_block += static_cast<unsigned char>(detail::one_if_operator(symbols[at + i]));
         }
         operators += in_block;
     }
     for (std::size_t at = whole_blocks_end; at < postfix_expr.size(); ++at) {
-        operators += one_if_operator(symbols[at]);
+        operators += detail::one_if_operator(symbols[at]);
     }
     return operators;
 }

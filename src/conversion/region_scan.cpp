@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -55,16 +54,12 @@ void move_in(scan_state& scan, compact_operators& moved_out, std::size_t filled)
 bool complete_past_window(scan_state& scan, compact_operators& moved_out) noexcept {
     while (moved_out.size() > 0) {
         move_in(scan, moved_out, filled_by_move_in);
-        const std::uint8_t* const stack = scan.stack;
         std::size_t depth = scan.depth;
         char* written_from = scan.written_from;
-        while ((stack[depth] & right_operand_done) != 0) {
-            *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
-        }
+        const bool complete = complete_operators(scan.stack, depth, written_from);
         scan.depth = depth;
         scan.written_from = written_from;
-        if (depth > 0) {
-            scan.stack[depth] |= right_operand_done;
+        if (!complete) {
             return false;
         }
     }

@@ -4,23 +4,17 @@
 
 #include <cstddef>
 
+#include "scan_state.hpp"
+
 namespace postfix_to_prefix::detail {
 namespace {
 
-// 1 for an operator, 0 for an operand, with no branch, so that a sample is counted with vector
-// instructions.
-constexpr unsigned char one_if_operator(char symbol) noexcept {
-    return static_cast<unsigned char>(
-        static_cast<unsigned>(symbol == '+') + static_cast<unsigned>(symbol == '-') +
-        static_cast<unsigned>(symbol == '*') + static_cast<unsigned>(symbol == '/') +
-        static_cast<unsigned>(symbol == '^'));
-}
-
 unsigned changes_of_kind(const char* sample) noexcept {
-    unsigned char changes = 0;  // at most sample_pairs
+    // At most sample_pairs. Each term is 0 or 1: 1 where the kind changes.
+    unsigned char changes = 0;
     for (std::size_t i = 0; i < sample_pairs; ++i) {
-        changes += static_cast<unsigned char>(one_if_operator(sample[i]) !=
-                                              one_if_operator(sample[i + 1]));
+        changes +=
+            static_cast<unsigned char>(one_if_operator(sample[i]) ^ one_if_operator(sample[i + 1]));
     }
     return changes;
 }

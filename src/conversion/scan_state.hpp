@@ -20,16 +20,29 @@ inline constexpr std::uint8_t right_operand_done = 0x80U;
 // Room that a scan's stack keeps past its top, for the block kernels' 8-byte store there.
 inline constexpr std::size_t stack_slack = 8;
 
-// A scan's stack for an expression of `length` bytes, left uninitialised: only as much of it as
-// the scan reaches is ever touched, and only the sentinel is set here.
-inline std::unique_ptr<std::uint8_t[]> make_stack(std::size_t length) {  // NOLINT(*-c-arrays)
-    const std::size_t size = length + 1 + stack_slack;
+// 1 for an operator, 0 for an operand: the same test as is_operator, written as a sum of
+// comparisons with no branch, so that loops over many bytes become vector instructions.
+constexpr unsigned one_if_operator(char symbol) noexcept {
+    return static_cast<unsigned>(symbol == '+') + static_cast<unsigned>(symbol == '-') +
+           static_cast<unsigned>(symbol == '*') + static_cast<unsigned>(symbol == '/') +
+           static_cast<unsigned>(symbol == '^');
+}
+
+// `count` bytes left uninitialised, where the library can: only what is written is touched.
+// NOLINTNEXTLINE(*-c-arrays): an array of a size fixed once
+inline std::unique_ptr<std::uint8_t[]> uninitialised_bytes(std::size_t count) {
 #if defined(__cpp_lib_smart_ptr_for_overwrite)
-    auto stack = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // NOLINT(*-c-arrays)
+    return std::make_unique_for_overwrite<std::uint8_t[]>(count);  // NOLINT(*-c-arrays)
 #else
     // NOLINTNEXTLINE(*-c-arrays, modernize-make-unique): make_unique would zero every byte
-    std::unique_ptr<std::uint8_t[]> stack(new std::uint8_t[size]);
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[count]);
 #endif
+}
+
+// A scan's stack for at most `length` waiting operators, left uninitialised: only as much of it
+// as the scan reaches is ever touched, and only the sentinel is set here.
+inline std::unique_ptr<std::uint8_t[]> make_stack(std::size_t length) {  // NOLINT(*-c-arrays)
+    auto stack = uninitialised_bytes(length + 1 + stack_slack);
     stack[0] = 0;
     return stack;
 }
@@ -58,6 +71,21 @@ inline scan_state start_scan(const char* input, std::size_t length, char* result
     return scan;
 }
 
+// A sub-expression just written completes every waiting operator on top whose right-hand
+// operand was already done, and then is the right-hand operand of the next. True once it is the
+// last sub-expression, the stack empty.
+inline bool complete_operators(std::uint8_t* stack, std::size_t& depth,
+                               char*& written_from) noexcept {
+    while ((stack[depth] & right_operand_done) != 0) {
+        *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
+    }
+    if (depth == 0) {
+        return true;
+    }
+    stack[depth] |= right_operand_done;
+    return false;
+}
+
 // Takes one byte read from the back, with the stack in memory. True once the last sub-expression
 // is complete.
 //
@@ -72,17 +100,8 @@ inline bool take_byte(char symbol, std::uint8_t* stack, std::size_t& depth,
         stack[++depth] = static_cast<std::uint8_t>(symbol);
         return false;
     }
-    // The operand completes a sub-expression, and with it every waiting operator whose
-    // right-hand operand was already done.
     *--written_from = symbol;
-    while ((stack[depth] & right_operand_done) != 0) {
-        *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
-    }
-    if (depth == 0) {
-        return true;
-    }
-    stack[depth] |= right_operand_done;  // the operand just completed was the right-hand one
-    return false;
+    return complete_operators(stack, depth, written_from);
 }
 
 // The byte scan over input[stop, unread). True once the last sub-expression is complete.
