@@ -2,7 +2,7 @@
 
 # Install rules, the CMake package and the Debian packages.
 #
-# Two components: "runtime" (the program and its manual page) and "development" (the header,
+# Two components: "runtime" (the program and its manual page) and "development" (the headers,
 # the library and the CMake package), packaged as postfix-to-prefix and postfix-to-prefix-dev.
 # Each package also carries, in share/doc/<package>, its copyright file in Debian's
 # machine-readable format and the changelog in Debian's format, both made from this tree.
@@ -77,7 +77,8 @@ get_target_property(library_type postfix_to_prefix_conversion TYPE)
 if(library_type STREQUAL "STATIC_LIBRARY")
     strip_installed_file(postfix_to_prefix_conversion ${CMAKE_INSTALL_LIBDIR} development)
 endif()
-install(FILES src/conversion/postfix_to_prefix.hpp
+install(FILES src/conversion/include/postfix_to_prefix.hpp
+              ${PROJECT_BINARY_DIR}/include/postfix_to_prefix_version.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT postfix-to-prefix-targets
         NAMESPACE postfix-to-prefix::

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <postfix_to_prefix.hpp>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -12,7 +13,6 @@
 #include <utility>
 
 #include "expression_shapes.hpp"
-#include "postfix_to_prefix.hpp"
 #include "string_stack_model.hpp"
 
 namespace {
@@ -239,6 +239,21 @@ TEST(HandedOverConversion, ReturnsTheExpressionsOwnBuffer) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(prefix.data()), buffer) << "surplus " << surplus;
         EXPECT_EQ(prefix, convert_to_prefix(chain));
     }
+}
+
+// The version header holds the version the build was configured with, its numbers as integers
+// that the preprocessor can compare.
+#if POSTFIX_TO_PREFIX_VERSION_MAJOR < 1
+#error "POSTFIX_TO_PREFIX_VERSION_MAJOR is not a version number"
+#endif
+
+TEST(Version, IsTheVersionTheBuildWasConfiguredWith) {
+    constexpr int major = POSTFIX_TO_PREFIX_VERSION_MAJOR;
+    constexpr int minor = POSTFIX_TO_PREFIX_VERSION_MINOR;
+    constexpr int patch = POSTFIX_TO_PREFIX_VERSION_PATCH;
+    EXPECT_EQ(std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch),
+              POSTFIX_TO_PREFIX_CONFIGURED_VERSION);
+    EXPECT_STREQ(POSTFIX_TO_PREFIX_VERSION, POSTFIX_TO_PREFIX_CONFIGURED_VERSION);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "postfix_to_prefix_version.hpp"
+
 namespace postfix_to_prefix {
 
 // True for the five binary operators + - * / ^. Every other byte, whatever it means
