@@ -42,21 +42,21 @@ std::size_t first_operator_short_of_operands(const std::string& postfix_expr, st
                             first_operator_short_of_operands(postfix_expr, postfix_expr.size()));
 }
 
-// Counts in blocks of a fixed size, each summed in one byte: optimizing compilers turn such a
+// Counts in batches of a fixed size, each summed in one byte: optimizing compilers turn such a
 // loop into vector instructions that test many bytes at once, at -O2 as at -O3.
 std::size_t count_operators(const std::string& postfix_expr) {
-    constexpr std::size_t block = 64;
+    constexpr std::size_t batch = 64;
     const char* const symbols = postfix_expr.data();
-    const std::size_t whole_blocks_end = postfix_expr.size() / block * block;
+    const std::size_t whole_batches_end = postfix_expr.size() / batch * batch;
     std::size_t operators = 0;
-    for (std::size_t at = 0; at < whole_blocks_end; at += block) {
-        unsigned char in_block = 0;
-        for (std::size_t i = 0; i < block; ++i) {
-            in_block += static_cast<unsigned char>(detail::one_if_operator(symbols[at + i]));
+    for (std::size_t at = 0; at < whole_batches_end; at += batch) {
+        unsigned char in_batch = 0;
+        for (std::size_t i = 0; i < batch; ++i) {
+            in_batch += static_cast<unsigned char>(detail::one_if_operator(symbols[at + i]));
         }
-        operators += in_block;
+        operators += in_batch;
     }
-    for (std::size_t at = whole_blocks_end; at < postfix_expr.size(); ++at) {
+    for (std::size_t at = whole_batches_end; at < postfix_expr.size(); ++at) {
         operators += detail::one_if_operator(symbols[at]);
     }
     return operators;
