@@ -65,7 +65,8 @@ class malformed_expression : public std::invalid_argument {
 // Every byte is one symbol, a NUL byte too; there are no separators. When the expression holds
 // more than one complete sub-expression (surplus operands), the last one is converted and the
 // others are dropped: "ab+c" gives "c". The expression is only read, and the result is a new
-// string.
+// string. Bytes at a pointer with a length go as std::string_view(data, length) (a braced
+// {data, length} would fit the std::string forms as well).
 [[nodiscard]] std::string convert_to_prefix(std::string_view postfix_expr);
 
 // The same, for a std::string, which is read in place rather than copied.
