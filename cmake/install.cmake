@@ -2,10 +2,19 @@
 
 # Install rules, the CMake package and the Debian packages.
 #
-# Two components: "runtime" (the program and its manual page) and "development" (the header,
-# the library and the CMake package), packaged as postfix-to-prefix and postfix-to-prefix-dev.
-# Each package also carries, in share/doc/<package>, its copyright file in Debian's
-# machine-readable format and the changelog in Debian's format, both made from this tree.
+# Two components: "runtime" (the program and its manual page) and "development" (the headers,
+# the library, the CMake package and the pkg-config file), packaged as postfix-to-prefix and
+# postfix-to-prefix-dev.
+#
+# What only a Debian package carries is installed only by a top-level build configured for the
+# packages (POSTFIX_TO_PREFIX_DEBIAN_PACKAGE, which packaging/build-debian-packages.sh turns on):
+# in share/doc/<package>, the copyright file in Debian's machine-readable format and the changelog
+# in Debian's format, both made from this tree, and the program's lintian override.
+if(PROJECT_IS_TOP_LEVEL AND POSTFIX_TO_PREFIX_DEBIAN_PACKAGE)
+    set(debian_files ON)
+else()
+    set(debian_files OFF)
+endif()
 
 set(maintainer "The postfix-to-prefix developers <maintainers@postfix-to-prefix.invalid>")
 set(CPACK_PACKAGE_CONTACT "${maintainer}" CACHE STRING
@@ -61,7 +70,7 @@ if(TARGET postfix-to-prefix)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1${compressed_suffix}
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
     # What lintian is told of the program, with the reasons, for the Debian package.
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    if(debian_files)
         install(FILES packaging/lintian-overrides
                 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
                 RENAME postfix-to-prefix COMPONENT runtime)
@@ -77,7 +86,8 @@ get_target_property(library_type postfix_to_prefix_conversion TYPE)
 if(library_type STREQUAL "STATIC_LIBRARY")
     strip_installed_file(postfix_to_prefix_conversion ${CMAKE_INSTALL_LIBDIR} development)
 endif()
-install(FILES src/conversion/postfix_to_prefix.hpp
+install(FILES src/conversion/include/postfix_to_prefix.hpp
+              ${PROJECT_BINARY_DIR}/include/postfix_to_prefix_version.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT postfix-to-prefix-targets
         NAMESPACE postfix-to-prefix::
@@ -114,15 +124,17 @@ install(CODE "
         COMPONENT development)
 install(FILES ${generated_pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-# The copyright file: the licence of LICENSE, in Debian's machine-readable format.
-file(READ LICENSE licence_text)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${licence_text}")
-set(copyright_holders "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" licence_terms "${licence_text}")
-string(STRIP "${licence_terms}" licence_terms)
-string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
-string(REPLACE "\n" "\n " licence_terms " ${licence_terms}")
-file(CONFIGURE OUTPUT copyright @ONLY CONTENT
+set(debian_documents "")
+if(debian_files)
+    # The copyright file: the licence of LICENSE, in Debian's machine-readable format.
+    file(READ LICENSE licence_text)
+    string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${licence_text}")
+    set(copyright_holders "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" licence_terms "${licence_text}")
+    string(STRIP "${licence_terms}" licence_terms)
+    string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
+    string(REPLACE "\n" "\n " licence_terms " ${licence_terms}")
+    file(CONFIGURE OUTPUT copyright @ONLY CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: @PROJECT_NAME@
 Upstream-Contact: @CPACK_PACKAGE_CONTACT@
@@ -135,25 +147,28 @@ License: Expat
 @licence_terms@
 ")
 
-# The changelog in Debian's format, made from CHANGELOG.md.
-set(debian_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog)
-add_custom_command(OUTPUT ${debian_changelog}
-                   COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
-                           -DOUTPUT=${debian_changelog} -DPACKAGE=${PROJECT_NAME}
-                           -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
-                           -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian_changelog.cmake
-                   DEPENDS CHANGELOG.md packaging/debian_changelog.cmake VERBATIM)
-gzip_file(${debian_changelog})
-add_custom_target(postfix_to_prefix_documents ALL
-                  DEPENDS ${debian_changelog}${compressed_suffix}
-                          $<$<TARGET_EXISTS:postfix-to-prefix>:${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1${compressed_suffix}>)
+    # The changelog in Debian's format, made from CHANGELOG.md.
+    set(debian_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+    add_custom_command(OUTPUT ${debian_changelog}
+                       COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
+                               -DOUTPUT=${debian_changelog} -DPACKAGE=${PROJECT_NAME}
+                               -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
+                               -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian_changelog.cmake
+                       DEPENDS CHANGELOG.md packaging/debian_changelog.cmake VERBATIM)
+    gzip_file(${debian_changelog})
+    set(debian_documents ${debian_changelog}${compressed_suffix})
 
-foreach(component_package IN ITEMS "runtime;${PROJECT_NAME}" "development;${PROJECT_NAME}-dev")
-    list(GET component_package 0 component)
-    list(GET component_package 1 package)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${debian_changelog}${compressed_suffix}
-            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-endforeach()
+    foreach(component_package IN ITEMS "runtime;${PROJECT_NAME}" "development;${PROJECT_NAME}-dev")
+        list(GET component_package 0 component)
+        list(GET component_package 1 package)
+        install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${debian_changelog}${compressed_suffix}
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    endforeach()
+endif()
+# Built with the rest, so that an install only copies them.
+add_custom_target(postfix_to_prefix_documents ALL
+                  DEPENDS ${debian_documents}
+                          $<$<TARGET_EXISTS:postfix-to-prefix>:${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1${compressed_suffix}>)
 
 if(NOT PROJECT_IS_TOP_LEVEL)
     return()  # packaging is the top-level project's own affair
@@ -169,9 +184,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program is stripped, and so is the static library (see above).
 set(CPACK_STRIP_FILES ON)
-# Checked when cpack runs: a build with a shared library is refused there.
+# Checked when cpack runs: a build with a shared library is refused there, and so are Debian
+# packages from a build not configured for them.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
 set(CPACK_POSTFIX_TO_PREFIX_LIBRARY_TYPE ${library_type})
+set(CPACK_POSTFIX_TO_PREFIX_DEBIAN_PACKAGE ${debian_files})
 
 # Each description is a summary line and the paragraph below it.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME postfix-to-prefix)

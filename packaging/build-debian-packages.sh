@@ -5,7 +5,9 @@
 # and linker flags and all of its hardening, installed under /usr (the library in the multiarch
 # directory), dated by the last commit, in a build directory inside the tree (obj-<triplet>), so
 # that the flags map the tree's path out of what is built. Two runs on two clones at different
-# paths give the same .deb files byte for byte.
+# paths give the same .deb files byte for byte. The build is configured for the packages
+# (POSTFIX_TO_PREFIX_DEBIAN_PACKAGE), so that it installs what they alone carry: the copyright
+# file, the changelog and the lintian override.
 #
 # Usage: packaging/build-debian-packages.sh   (needs cmake, make, g++, dpkg-dev and file)
 # The packages are left in obj-<triplet>/.
@@ -23,6 +25,6 @@ build_dir=obj-$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBUILD_TESTING=OFF -DPOSTFIX_TO_PREFIX_BENCHMARKS=OFF
+    -DBUILD_TESTING=OFF -DPOSTFIX_TO_PREFIX_BENCHMARKS=OFF -DPOSTFIX_TO_PREFIX_DEBIAN_PACKAGE=ON
 cmake --build "$build_dir" -j"${JOBS:-2}"
 (cd "$build_dir" && cpack -G DEB)

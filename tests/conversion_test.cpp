@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <postfix_to_prefix.hpp>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "expression_shapes.hpp"
-#include "postfix_to_prefix.hpp"
 #include "string_stack_model.hpp"
 
 namespace {
@@ -20,6 +22,7 @@ namespace {
 using namespace std::string_literals;
 using postfix_to_prefix::convert_to_prefix;
 using postfix_to_prefix::is_operator;
+using postfix_to_prefix::malformed_expression;
 
 // Shows control and high bytes legibly in failure messages.
 std::string printable(std::string_view bytes) {
@@ -38,16 +41,40 @@ std::string printable(std::string_view bytes) {
     return shown;
 }
 
-// The two forms of the conversion: the expression lent (const&), or handed over (&&) to be
-// converted in its own buffer. Every case runs through both, which must agree byte for byte.
-enum class conversion_form { lent, handed_over };
+// The forms of the conversion: the expression lent (const std::string&), viewed
+// (std::string_view), or handed over (&&) to be converted in its own buffer. Every case runs
+// through all three, which must agree byte for byte. The view is of the front of a longer buffer,
+// whose bytes past it would change the answer if they were read.
+enum class conversion_form { lent, viewed, handed_over };
 
 std::string convert(conversion_form form, const std::string& postfix_expr) {
-    if (form == conversion_form::lent) {
-        return convert_to_prefix(postfix_expr);
+    switch (form) {
+        case conversion_form::lent:
+            return convert_to_prefix(postfix_expr);
+        case conversion_form::viewed: {
+            const std::string buffer = postfix_expr + "+-";
+            return convert_to_prefix(std::string_view(buffer.data(), postfix_expr.size()));
+        }
+        case conversion_form::handed_over:
+            break;
     }
     std::string handed_over = postfix_expr;
     return convert_to_prefix(std::move(handed_over));
+}
+
+constexpr std::array all_forms = {conversion_form::lent, conversion_form::viewed,
+                                  conversion_form::handed_over};
+
+std::string form_name(conversion_form form) {
+    switch (form) {
+        case conversion_form::lent:
+            return "Lent";
+        case conversion_form::viewed:
+            return "Viewed";
+        case conversion_form::handed_over:
+            break;
+    }
+    return "HandedOver";
 }
 
 // The result shown printable, or the message thrown for a malformed expression.
@@ -59,12 +86,37 @@ std::string outcome(conversion_form form, const std::string& postfix_expr) {
     }
 }
 
-void PrintTo(conversion_form form, std::ostream* out) {
-    *out << (form == conversion_form::lent ? "lent" : "handed over");
+// What a malformed expression throws, as the caller can tell it.
+struct rejection {
+    std::size_t position;
+    char symbol;
+    std::string message;
+
+    bool operator==(const rejection& other) const {
+        return position == other.position && symbol == other.symbol && message == other.message;
+    }
+};
+
+void PrintTo(const rejection& thrown, std::ostream* out) {
+    *out << "position " << thrown.position << ", symbol " << printable({&thrown.symbol, 1})
+         << ", \"" << thrown.message << '"';
 }
 
-std::string form_name(const testing::TestParamInfo<conversion_form>& info) {
-    return info.param == conversion_form::lent ? "Lent" : "HandedOver";
+// What the conversion throws; it must throw a malformed_expression.
+rejection rejection_of(conversion_form form, const std::string& postfix_expr) {
+    try {
+        static_cast<void>(convert(form, postfix_expr));
+    } catch (const malformed_expression& error) {
+        return {error.position(), error.symbol(), error.what()};
+    }
+    ADD_FAILURE() << printable(postfix_expr) << " was not rejected";
+    return {};
+}
+
+void PrintTo(conversion_form form, std::ostream* out) { *out << form_name(form); }
+
+std::string test_name(const testing::TestParamInfo<conversion_form>& info) {
+    return form_name(info.param);
 }
 
 TEST(IsOperator, TrueForExactlyTheFiveOperatorBytes) {
@@ -86,9 +138,9 @@ void PrintTo(const conversion_case& example, std::ostream* out) {
 
 class ConvertsToPrefix : public testing::TestWithParam<conversion_case> {};
 
-TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixFormInBothForms) {
+TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixFormInEveryForm) {
     const auto& [postfix, prefix] = GetParam();
-    for (const conversion_form form : {conversion_form::lent, conversion_form::handed_over}) {
+    for (const conversion_form form : all_forms) {
         EXPECT_EQ(outcome(form, postfix), printable(prefix))
             << printable(postfix) << ' ' << testing::PrintToString(form);
     }
@@ -124,11 +176,16 @@ void PrintTo(const malformed_case& example, std::ostream* out) {
 
 class RejectsMalformed : public testing::TestWithParam<malformed_case> {};
 
-TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperandsInBothForms) {
+// The operator and its position, in the exception's values and in its message; a catch of
+// std::invalid_argument, as before malformed_expression was there, gets the same message.
+TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperandsInEveryForm) {
     const auto& [postfix, op, position] = GetParam();
-    for (const conversion_form form : {conversion_form::lent, conversion_form::handed_over}) {
+    for (const conversion_form form : all_forms) {
+        EXPECT_EQ(rejection_of(form, postfix),
+                  (rejection{position, op, malformed_message(op, position)}))
+            << printable(postfix) << ' ' << testing::PrintToString(form);
         EXPECT_EQ(outcome(form, postfix), malformed_message(op, position))
-            << postfix << ' ' << testing::PrintToString(form);
+            << printable(postfix) << ' ' << testing::PrintToString(form);
     }
 }
 
@@ -139,11 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
                     malformed_case{"ab^^c", '^', 4}, malformed_case{"abc+-/", '/', 6},
                     malformed_case{"ab+c*/de", '/', 6}, malformed_case{"+abc+", '+', 1},
                     // more operators waiting than a well-formed expression of that length holds
-                    malformed_case{"a//-*", '/', 2}, malformed_case{"+++++", '+', 1}));
+                    malformed_case{"a//-*", '/', 2}, malformed_case{"+++++", '+', 1},
+                    // the position counts every byte before it, a NUL byte too
+                    malformed_case{"\0\0\0^^^"s, '^', 6}));
+
+static_assert(std::is_base_of_v<std::invalid_argument, malformed_expression>);
+// What a handler copies out of it cannot fail.
+static_assert(std::is_nothrow_copy_constructible_v<malformed_expression>);
 
 class Conversion : public testing::TestWithParam<conversion_form> {};
 
 TEST_P(Conversion, RejectsTheEmptyExpression) {
+    EXPECT_EQ(rejection_of(GetParam(), ""), (rejection{0, '\0', "empty expression"}));
     EXPECT_EQ(outcome(GetParam(), ""), "empty expression");
 }
 
@@ -181,10 +245,19 @@ std::string random_expression(std::mt19937_64& engine, int kind) {
 
 testing::AssertionResult agrees_with_model(conversion_form form, const std::string& postfix) {
     const model_outcome expected = convert_with_string_stack(postfix);
-    const std::string expected_answer =
-        expected.prefix
-            ? printable(*expected.prefix)
-            : malformed_message(postfix[expected.fault_position - 1], expected.fault_position);
+    if (!expected.prefix) {
+        const std::size_t position = expected.fault_position;
+        const rejection expected_rejection{position, postfix[position - 1],
+                                           malformed_message(postfix[position - 1], position)};
+        const rejection thrown = rejection_of(form, postfix);
+        if (thrown == expected_rejection) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure()
+               << printable(postfix) << " gave " << testing::PrintToString(thrown) << " instead of "
+               << testing::PrintToString(expected_rejection);
+    }
+    const std::string expected_answer = printable(*expected.prefix);
     const std::string answer = outcome(form, postfix);
     if (answer == expected_answer) {
         return testing::AssertionSuccess();
@@ -224,9 +297,7 @@ TEST_P(Conversion, ConvertsDeepExpressionsWithoutRecursion) {
     EXPECT_TRUE(convert(GetParam(), right_deep) == right_deep_prefix);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, Conversion,
-                         testing::Values(conversion_form::lent, conversion_form::handed_over),
-                         form_name);
+INSTANTIATE_TEST_SUITE_P(EveryForm, Conversion, testing::ValuesIn(all_forms), test_name);
 
 // Handed over, the expression's own buffer becomes the result, with or without surplus in front.
 TEST(HandedOverConversion, ReturnsTheExpressionsOwnBuffer) {
@@ -239,6 +310,21 @@ TEST(HandedOverConversion, ReturnsTheExpressionsOwnBuffer) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(prefix.data()), buffer) << "surplus " << surplus;
         EXPECT_EQ(prefix, convert_to_prefix(chain));
     }
+}
+
+// The version header holds the version the build was configured with, its numbers as integers
+// that the preprocessor can compare.
+#if POSTFIX_TO_PREFIX_VERSION_MAJOR < 1
+#error "POSTFIX_TO_PREFIX_VERSION_MAJOR is not a version number"
+#endif
+
+TEST(Version, IsTheVersionTheBuildWasConfiguredWith) {
+    constexpr int major = POSTFIX_TO_PREFIX_VERSION_MAJOR;
+    constexpr int minor = POSTFIX_TO_PREFIX_VERSION_MINOR;
+    constexpr int patch = POSTFIX_TO_PREFIX_VERSION_PATCH;
+    EXPECT_EQ(std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch),
+              POSTFIX_TO_PREFIX_CONFIGURED_VERSION);
+    EXPECT_STREQ(POSTFIX_TO_PREFIX_VERSION, POSTFIX_TO_PREFIX_CONFIGURED_VERSION);
 }
 
 }  // namespace

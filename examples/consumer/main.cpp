@@ -3,7 +3,6 @@
 // reason it has none; exits 1 if any had none.
 
 #include <iostream>
-#include <string>
 
 #include "prefix_lines.hpp"
 

@@ -4,8 +4,10 @@
 
 #include <postfix_to_prefix.hpp>
 #include <stdexcept>
+#include <string_view>
 
-bool write_prefix_line(const std::string& postfix, std::ostream& out) {
+// The expression is only viewed: an argument of main is converted without a copy.
+bool write_prefix_line(std::string_view postfix, std::ostream& out) {
     try {
         out << postfix_to_prefix::convert_to_prefix(postfix) << '\n';
         return true;

@@ -6,6 +6,8 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "scan_state.hpp"
@@ -14,9 +16,17 @@
 namespace postfix_to_prefix {
 namespace {
 
+std::string message_for(std::size_t position, char symbol) {
+    if (position == 0) {
+        return "empty expression";
+    }
+    return "malformed expression: operator '" + std::string(1, symbol) + "' at position " +
+           std::to_string(position) + " has fewer than two operands";
+}
+
 // The position, counted from 1, of the first operator in postfix_expr[0, end) that finds fewer
 // than two complete sub-expressions before it; 0 when there is none.
-std::size_t first_operator_short_of_operands(const std::string& postfix_expr, std::size_t end) {
+std::size_t first_operator_short_of_operands(std::string_view postfix_expr, std::size_t end) {
     std::size_t complete = 0;
     for (std::size_t position = 0; position < end; ++position) {
         if (!is_operator(postfix_expr[position])) {
@@ -30,47 +40,45 @@ std::size_t first_operator_short_of_operands(const std::string& postfix_expr, st
     return 0;
 }
 
-[[noreturn]] void throw_short_of_operands(const std::string& postfix_expr, std::size_t position) {
-    throw std::invalid_argument("malformed expression: operator '" +
-                                std::string(1, postfix_expr.at(position - 1)) + "' at position " +
-                                std::to_string(position) + " has fewer than two operands");
+[[noreturn]] void throw_short_of_operands(std::string_view postfix_expr, std::size_t position) {
+    throw malformed_expression(position, postfix_expr.at(position - 1));
 }
 
 // For an expression known to be malformed: names its first operator short of operands.
-[[noreturn]] void throw_first_short_of_operands(const std::string& postfix_expr) {
+[[noreturn]] void throw_first_short_of_operands(std::string_view postfix_expr) {
     throw_short_of_operands(postfix_expr,
                             first_operator_short_of_operands(postfix_expr, postfix_expr.size()));
 }
 
-// Counts in blocks of a fixed size, each summed in one byte: optimizing compilers turn such a
+// Counts in batches of a fixed size, each summed in one byte: optimizing compilers turn such a
 // loop into vector instructions that test many bytes at once, at -O2 as at -O3.
-std::size_t count_operators(const std::string& postfix_expr) {
-    constexpr std::size_t block = 64;
+std::size_t count_operators(std::string_view postfix_expr) {
+    constexpr std::size_t batch = 64;
     const char* const symbols = postfix_expr.data();
-    const std::size_t whole_blocks_end = postfix_expr.size() / block * block;
+    const std::size_t whole_batches_end = postfix_expr.size() / batch * batch;
     std::size_t operators = 0;
-    for (std::size_t at = 0; at < whole_blocks_end; at += block) {
-        unsigned char in_block = 0;
-        for (std::size_t i = 0; i < block; ++i) {
-            in_block += static_cast<unsigned char>(detail::one_if_operator(symbols[at + i]));
+    for (std::size_t at = 0; at < whole_batches_end; at += batch) {
+        unsigned char in_batch = 0;
+        for (std::size_t i = 0; i < batch; ++i) {
+            in_batch += static_cast<unsigned char>(detail::one_if_operator(symbols[at + i]));
         }
-        operators += in_block;
+        operators += in_batch;
     }
-    for (std::size_t at = whole_blocks_end; at < postfix_expr.size(); ++at) {
+    for (std::size_t at = whole_batches_end; at < postfix_expr.size(); ++at) {
         operators += detail::one_if_operator(symbols[at]);
     }
     return operators;
 }
 
-void check_not_empty(const std::string& postfix_expr) {
+void check_not_empty(std::string_view postfix_expr) {
     if (postfix_expr.empty()) {
-        throw std::invalid_argument("empty expression");
+        throw malformed_expression(0, '\0');
     }
 }
 
 // Surplus operands before the converted sub-expression are dropped, but an operator among them
 // that lacks an operand still makes the whole expression malformed.
-void check_surplus(const std::string& postfix_expr, std::size_t surplus_length) {
+void check_surplus(std::string_view postfix_expr, std::size_t surplus_length) {
     if (const std::size_t position = first_operator_short_of_operands(postfix_expr, surplus_length);
         position != 0) {
         throw_short_of_operands(postfix_expr, position);
@@ -79,7 +87,10 @@ void check_surplus(const std::string& postfix_expr, std::size_t surplus_length) 
 
 }  // namespace
 
-std::string convert_to_prefix(const std::string& postfix_expr) {
+malformed_expression::malformed_expression(std::size_t position, char symbol)
+    : std::invalid_argument(message_for(position, symbol)), position_(position), symbol_(symbol) {}
+
+std::string convert_to_prefix(std::string_view postfix_expr) {
     check_not_empty(postfix_expr);
     const std::size_t length = postfix_expr.size();
     std::string prefix(length, '\0');
@@ -91,6 +102,17 @@ std::string convert_to_prefix(const std::string& postfix_expr) {
     check_surplus(postfix_expr, *start);
     prefix.erase(0, *start);  // the unused front of the buffer, as long as the surplus
     return prefix;
+}
+
+std::string convert_to_prefix(const std::string& postfix_expr) {
+    return convert_to_prefix(std::string_view(postfix_expr));
+}
+
+std::string convert_to_prefix(const char* postfix_expr) {
+    // A null pointer holds no symbols: the empty expression, not the undefined behaviour of
+    // std::string_view(nullptr).
+    return convert_to_prefix(postfix_expr == nullptr ? std::string_view()
+                                                     : std::string_view(postfix_expr));
 }
 
 std::string convert_to_prefix(std::string&& postfix_expr) {

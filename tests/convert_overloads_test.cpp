@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// Which form of convert_to_prefix each kind of argument picks, compiled as C++17, the standard
+// that the header is written for: every kind compiles, with no ambiguity, and converts alike; a
+// std::string handed over is converted in its own buffer, any other argument is only read.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <postfix_to_prefix.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+using postfix_to_prefix::convert_to_prefix;
+using postfix_to_prefix::malformed_expression;
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
+using string_literal = decltype("ab+c*");  // const char (&)[6]
+
+// The four forms, each with its exact signature, so that a form dropped or changed fails to
+// compile here. The const std::string& and std::string&& forms are those of the releases before
+// the std::string_view form, which programs built against them call.
+template <typename Signature>
+constexpr bool declared(Signature* /*form*/) {
+    return true;  // were there no such form, the call would not compile
+}
+static_assert(declared<std::string(std::string_view)>(&convert_to_prefix));
+static_assert(declared<std::string(const std::string&)>(&convert_to_prefix));
+static_assert(declared<std::string(const char*)>(&convert_to_prefix));
+static_assert(declared<std::string(std::string&&)>(&convert_to_prefix));
+
+// Whether convert_to_prefix(an Argument) compiles: a call that two forms fit equally well, as a
+// string literal would between the std::string and std::string_view forms without the C string
+// form, does not.
+template <typename Argument, typename = void>
+struct converts : std::false_type {};
+template <typename Argument>
+struct converts<Argument, std::void_t<decltype(convert_to_prefix(std::declval<Argument>()))>>
+    : std::true_type {};
+
+static_assert(converts<string_literal>::value);
+static_assert(converts<const char*>::value);
+static_assert(converts<char*>::value);  // argv[i]
+static_assert(converts<std::string&>::value);
+static_assert(converts<const std::string&>::value);
+static_assert(converts<std::string>::value);  // an rvalue
+static_assert(converts<const std::string>::value);
+static_assert(converts<std::string_view>::value);
+static_assert(converts<std::string_view&>::value);
+static_assert(converts<std::nullptr_t>::value);
+static_assert(!converts<int>::value);  // and the check can tell
+
+}  // namespace
+
+// Which form a call picks cannot be told from the outside, results and errors being the same,
+// but for the in-place form's buffer. Overload resolution looks at the parameter types alone, so
+// a set of functions with the parameter types checked above picks as the header's set does.
+// Declared only, for decltype, and so outside the unnamed namespace.
+namespace overload_probe {
+
+enum class form { view, string, c_string, in_place };
+template <form picked_form>
+using form_tag = std::integral_constant<form, picked_form>;
+form_tag<form::view> picked(std::string_view);
+form_tag<form::string> picked(const std::string&);
+form_tag<form::c_string> picked(const char*);
+form_tag<form::in_place> picked(std::string&&);
+
+template <typename Argument>
+constexpr form picked_for() {
+    return decltype(picked(std::declval<Argument>()))::value;
+}
+
+// A std::string is lent by reference, never copied into a view or a new string; only an rvalue
+// std::string is consumed; a C string is measured once, into a view.
+static_assert(picked_for<string_literal>() == form::c_string);
+static_assert(picked_for<const char*>() == form::c_string);
+static_assert(picked_for<char*>() == form::c_string);
+static_assert(picked_for<std::nullptr_t>() == form::c_string);
+static_assert(picked_for<std::string&>() == form::string);
+static_assert(picked_for<const std::string&>() == form::string);
+static_assert(picked_for<const std::string>() == form::string);
+static_assert(picked_for<std::string>() == form::in_place);
+static_assert(picked_for<std::string_view>() == form::view);
+
+}  // namespace overload_probe
+
+namespace {
+
+TEST(ConvertToPrefixArguments, EveryKindConvertsAlikeAndALentOneIsLeftAsItWas) {
+    const std::string expected = "*+abc";
+    std::string postfix = "ab+c*";
+    const std::string const_postfix = "ab+c*";
+    char writable[] = "ab+c*";  // NOLINT(*-avoid-c-arrays): what argv[i] points to
+    char* const argv_like = writable;
+    const char* const c_string = "ab+c*";
+
+    EXPECT_EQ(convert_to_prefix("ab+c*"), expected);
+    EXPECT_EQ(convert_to_prefix(c_string), expected);
+    EXPECT_EQ(convert_to_prefix(argv_like), expected);
+    EXPECT_EQ(convert_to_prefix(postfix), expected);
+    EXPECT_EQ(convert_to_prefix(const_postfix), expected);
+    EXPECT_EQ(convert_to_prefix("ab+c*"sv), expected);
+    EXPECT_EQ(convert_to_prefix("ab+c*"s), expected);
+    EXPECT_EQ(postfix, "ab+c*");
+    EXPECT_STREQ(writable, "ab+c*");
+}
+
+// A pointer with a length: the view's bytes alone, NUL bytes among them, and none past its end.
+TEST(ConvertToPrefixArguments, AViewIsReadToItsLengthAndNoFurther) {
+    const char bytes[] = "ab+c*\0+-";  // NOLINT(*-avoid-c-arrays): bytes past the view's end
+    EXPECT_EQ(convert_to_prefix(std::string_view(bytes, 5)), "*+abc");
+    EXPECT_EQ(convert_to_prefix(std::string_view(bytes, 6)), "\0"s);  // surplus: "*+abc" dropped
+    EXPECT_EQ(convert_to_prefix("\0a+"sv), "+\0a"s);
+    // A C string ends at its first NUL byte.
+    EXPECT_EQ(convert_to_prefix(bytes), "*+abc");
+}
+
+template <typename Conversion>
+void expect_rejected_as_empty(std::string_view kind, const Conversion& convert) {
+    try {
+        static_cast<void>(convert());
+        ADD_FAILURE() << kind << " was not rejected";
+    } catch (const malformed_expression& error) {
+        EXPECT_EQ(error.position(), 0U) << kind;
+        EXPECT_EQ(error.symbol(), '\0') << kind;
+        EXPECT_STREQ(error.what(), "empty expression") << kind;
+    }
+}
+
+// A null pointer and a null view hold no symbols: the empty expression, not undefined behaviour.
+TEST(ConvertToPrefixArguments, ANullPointerIsTheEmptyExpression) {
+    const char* const null = nullptr;
+    expect_rejected_as_empty("a null C string", [&] { return convert_to_prefix(null); });
+    expect_rejected_as_empty("nullptr", [] { return convert_to_prefix(nullptr); });
+    expect_rejected_as_empty("a null view", [] { return convert_to_prefix(std::string_view()); });
+}
+
+// Handed over, a string too long to be held inside the std::string object itself (longer than
+// 22 bytes, libc++'s most) becomes the result in its own buffer; lent, it is left as it was.
+TEST(ConvertToPrefixArguments, AnRvalueStringIsConvertedInItsOwnBuffer) {
+    const std::string chain = "ab+c-d*e/f^g+h-i*j/k^l+m-n*o/p^q+r-s*t/u^v+";
+    std::string handed_over = chain;
+    // Only the address is kept and compared, never read through.
+    const auto buffer = reinterpret_cast<std::uintptr_t>(handed_over.data());
+    const std::string prefix = convert_to_prefix(std::move(handed_over));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(prefix.data()), buffer);
+
+    std::string lent = chain;
+    const auto lent_buffer = reinterpret_cast<std::uintptr_t>(lent.data());
+    EXPECT_EQ(convert_to_prefix(lent), prefix);
+    EXPECT_EQ(lent, chain);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lent.data()), lent_buffer);
+}
+
+}  // namespace
