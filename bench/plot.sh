@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the conversion benchmark and plots its time against expression size for each shape, for
-# both forms of convert_to_prefix and for the stack-of-strings model, into
-# docs/conversion_benchmark.csv and docs/conversion_time.svg. Needs CMake, a C++ compiler,
-# Google Benchmark (Debian: libbenchmark-dev) and gnuplot (Debian: gnuplot-nox); it checks for
-# them before it starts. With --plot-only it redraws the plot from the CSV file already there.
+# Builds the conversion benchmark optimized (Release) in $BUILD_DIR (build-bench by default),
+# runs every benchmark of it, and plots the time of one conversion against expression size for
+# each of the four shapes, for both forms of convert_to_prefix and for the stack-of-strings
+# model. The table of every benchmark, the scans and the compact stack included, goes to
+# docs/conversion_benchmark.csv, the plot to docs/conversion_time.svg. Needs CMake, a C++
+# compiler, Google Benchmark (Debian: libbenchmark-dev) and gnuplot (Debian: gnuplot-nox); it
+# checks for them before it starts. With --plot-only it redraws the plot from the CSV file
+# already there. The times are absolute: they mean something only from a machine kept quiet
+# for the run.
 #
 # Each output is written to a temporary file and renamed into place only when complete, so a
 # failure leaves the committed files as they were. The CSV file keeps the benchmark's table

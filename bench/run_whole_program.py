@@ -1,27 +1,41 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Times whole runs of the installed postfix-to-prefix against three yardsticks.
+"""Times whole runs of postfix-to-prefix, built from this tree, against yardsticks.
+
+It first builds this tree optimized (Release) in the build directory (--build-dir, build-bench
+by default) and installs the program there, under installed/; that installed copy is the
+program timed, unless --program names another. Every run is started by bench/measure_run, which
+reports its wall time and peak resident memory. The yardsticks, built with it:
 
 - raw_floor: the raw floor of the job, reading standard input with large read(2) calls until the
-  word ends, then writing the label, the word and a line end with one write(2).
+  word ends (a file into one buffer of its size, a pipe into buffers of 1 MiB), then writing the
+  label, the word and a line end with one writev(2).
 - echo_word: the same dialogue and stream set-up as the program, reading the word with >> and
   writing it back unchanged: the floor of standard-stream I/O.
 - string_stack_program: the program as first described, converting with a stack of strings
-  that copies whole strings at every operator.
+  that copies whole strings at every operator; it is timed only in the second comparison below.
 
-For each shape and size it runs the program and the two floors in turn, several times, from a
-file and through a pipe, and reports the median wall time, the ratios to each floor and the peak
-resident memory as a multiple of the input size, the program's beside the raw floor's; it also compares start-up on a five-byte
-expression and the time on a 256 KiB left-deep chain with the stack-of-strings program. Results
-go to a CSV file, written whole or not at all, and, as Markdown tables, to standard output.
+First comparison: for each input (from a file, and through a pipe from cat), each shape of
+bench/make_expression (--shapes, all nine by default) and each size (--sizes-mib), the program
+and the two floors run in turn, --runs rounds of each (15 by default), each round started by the
+next of them. It reports the median wall time, the ratios to each floor, and the largest peak
+resident memory as a multiple of the input size, the program's beside the raw floor's.
+With --baseline PROGRAM (an earlier release, say), that program runs in every round too, and
+the tables give the program's ratio to it and its peak beside the program's.
 
-With --baseline PROGRAM (an earlier release, say), that program joins every round of the floor
-comparison too, and the tables give the ratio of the program to it.
+Second comparison: the program against string_stack_program on a five-byte left-deep chain
+(501 rounds) and on a 256 KiB one (3 rounds), and the instructions that each runs on the five
+bytes, counted by valgrind's callgrind.
 
-Usage: bench/run_whole_program.py [--runs N] [--sizes-mib 4,32] [--csv docs/whole_program.csv]
+The rows go to a CSV file (--csv, docs/whole_program.csv by default), written to a temporary
+file beside it and renamed into place once complete; the tables, in Markdown, go to standard
+output, and a line for each case, as it is done, to standard error.
+
+Usage: bench/run_whole_program.py [--runs N] [--sizes-mib 4,32] [--shapes SHAPE,...]
+                                  [--csv FILE] [--build-dir DIR] [--program PROGRAM]
                                   [--baseline PROGRAM]
-Needs Python 3.10 or later, CMake and a C++ compiler, and valgrind (Debian: valgrind) for the
-instruction counts.
+Needs a POSIX system (the run timer and the raw floor use its calls), Python 3.10 or later,
+CMake, a C++ compiler, cat and valgrind (Debian: valgrind); it checks for them before it starts.
 """
 
 from __future__ import annotations
