@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Runs the built program as a user's shell would, with pipes on its standard streams, and
-// checks what it writes and how it exits.
+// Runs the built program as a user's shell would, with pipes, files, devices and pseudo-terminals
+// on its standard streams, and checks what it writes and how it exits.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -527,7 +527,7 @@ TEST(Failures, RunningOutOfMemoryIsAnError) {
     EXPECT_EQ(run.exit_status, 1);
 }
 
-// Where a string holds less than the address space (about half of it, on 32-bit systems), a word
+// Where a string holds less than the address space (a quarter of it, on 32-bit systems), a word
 // too long for it cannot be held either: an endless word of NUL bytes, each an operand, is
 // reported as out of memory.
 TEST(Failures, AWordLongerThanAStringCanHoldIsOutOfMemory) {

@@ -277,8 +277,8 @@ std::vector<reader_case> reader_cases() {
         input += space;
         cases.push_back({std::string(names[i]) + "AroundTheWord", input});
     }
-    // Words that end around the scan's 64-byte blocks, the reader's 8 KiB pieces and the 2 MiB
-    // blocks of a word whose length is not known in advance (from 1 MiB on), and words of many
+    // Words that end around the scan's 64-byte batches, the reader's 8 KiB pieces and the 2 MiB
+    // segments of a word whose length is not known in advance (from 1 MiB on), and words of many
     // pieces, with a tail longer than a piece.
     constexpr std::size_t mib = std::size_t{1} << 20U;
     for (const std::size_t length :
@@ -294,7 +294,7 @@ std::vector<reader_case> reader_cases() {
                          "\n " + word + "\n" + std::string(20'000, 'x') + " y\n"});
     }
     cases.push_back({"LongWhitespaceBeforeTheWord", std::string(50'000, ' ') + "ab+\ncd"});
-    cases.push_back({"WordOfBlocksAtEndOfInput", " " + std::string(3 * mib + 5, '*')});
+    cases.push_back({"WordOfSegmentsAtEndOfInput", " " + std::string(3 * mib + 5, '*')});
     return cases;
 }
 
@@ -383,7 +383,8 @@ class piecewise_buffer : public std::streambuf {
     std::size_t handed_out_ = 0;
 };
 
-// A word that has filled more than a block's room when it goes on in blocks comes out whole.
+// A word that has filled more than a segment's room when it goes on in segments comes out
+// whole.
 TEST(WordReader, AWordThatOutgrowsItsRoomComesOutWhole) {
     constexpr std::size_t mib = std::size_t{1} << 20U;
     for (const std::size_t piece : {3 * mib + 1, 5 * mib}) {

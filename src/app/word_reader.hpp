@@ -21,10 +21,12 @@ struct word_read {
 // stream state: leading whitespace is skipped, and the word ends before the next whitespace byte
 // or at the end of input (eofbit); with no word at all, failbit and eofbit are set.
 //
-// It takes the input in large pieces, each straight into the word's storage, and finds the end
-// of the word itself. Whatever it took past the word is given back where the stream can seek
-// (a file, a string stream), so that the next reader starts just after the word; elsewhere (a
-// pipe, a terminal) at most the larger of 8 KiB and the word's length is taken past it.
+// It takes the input in large pieces, each straight into the word's storage (for a long word
+// whose length the input does not tell, into 2 MiB segments joined once the word has ended),
+// and finds the end of the word itself. Whatever it took past the word is given back where the
+// stream can seek (a file, a string stream), so that the next reader starts just after the word;
+// elsewhere (a pipe, a terminal) at most the larger of 8 KiB and the word's length is taken past
+// it.
 //
 // An exception from the stream buffer (a read error, an allocation failure) is rethrown when
 // the stream's exception mask has badbit, and sets badbit otherwise.
