@@ -2,9 +2,9 @@
 
 #pragma once
 
-// What the program asks of the terminal (a console on Windows), answered for each system in its
-// own file: terminal_posix.cpp, terminal_windows.cpp, and terminal_portable.cpp for a build that
-// knows no terminal.
+// What the program asks of the terminal, answered for each system in its own file:
+// terminal_posix.cpp, and terminal_none.cpp where the program asks nothing of it (the portable
+// build, and Windows).
 
 #include <cstddef>
 #include <optional>
