@@ -19,6 +19,7 @@
 #include <ios>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -84,12 +85,15 @@ read_outcome with_reader(std::istream& input) {
     return outcome;
 }
 
-// A file of its own for each stream, removed at the end of the scope.
+// A file of its own for each stream, removed at the end of the scope. Each test runs in a
+// process of its own, many at once, and the clock under Wine counts only microseconds: a random
+// number keeps two processes from sharing a file.
 class scratch_file {
   public:
     explicit scratch_file(const std::string& contents)
         : path_((std::filesystem::temp_directory_path() /
                  ("word_reader_test." + std::to_string(next_number()) + "." +
+                  std::to_string(std::random_device()()) + "." +
                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
                     .string()) {
         std::ofstream file(path_, std::ios::binary);
