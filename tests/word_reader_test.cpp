@@ -18,6 +18,7 @@
 #include <fstream>
 #include <ios>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -27,6 +28,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -400,6 +402,60 @@ TEST(WordReader, AWordThatOutgrowsItsRoomComesOutWhole) {
         std::istream input(&buffer);
         EXPECT_EQ(postfix_to_prefix::read_word(input).word, word) << piece;
         EXPECT_TRUE(input.good()) << piece;
+    }
+}
+
+// Hands over its lines one at a time, as a terminal does: a line ends with Enter, or without a
+// line end where Ctrl-D sent it. It cannot seek, so nothing taken is given back.
+class line_buffer : public std::streambuf {
+  public:
+    explicit line_buffer(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+  protected:
+    int_type underflow() override {
+        while (gptr() == egptr()) {
+            if (next_ == lines_.size()) {
+                return traits_type::eof();
+            }
+            std::string& line = lines_[next_++];
+            setg(line.data(), line.data(), line.data() + line.size());
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+  private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+};
+
+// The last byte read, past the word or not, tells whether a terminal's echo of what was read
+// ended its line.
+TEST(WordReader, KeepsTheLastByteItRead) {
+    struct last_byte_case {
+        std::string name;
+        std::vector<std::string> lines;
+        std::optional<char> last_byte;
+    };
+    constexpr std::size_t mib = std::size_t{1} << 20U;
+    const std::string long_piece(mib, 'a');  // three of them go on in segments
+    for (const auto& [name, lines, last_byte] :
+         {last_byte_case{"nothing", {}, std::nullopt},
+          last_byte_case{"a line end alone", {"\n"}, '\n'},
+          last_byte_case{"whitespace without a line end", {"\n", " \t"}, '\t'},
+          last_byte_case{"a word and a line end", {"ab+\n"}, '\n'},
+          last_byte_case{"a word without a line end", {"\n", "ab+"}, '+'},
+          last_byte_case{"a word and the rest of its line", {"ab+ cd\n"}, '\n'},
+          last_byte_case{"a word and more without a line end", {"ab+ cd"}, 'd'},
+          last_byte_case{"a word over two lines", {"ab", "+\n"}, '\n'},
+          last_byte_case{"a word in segments and a line end",
+                         {long_piece, long_piece, long_piece, "b\n"},
+                         '\n'},
+          last_byte_case{"a word in segments without a line end",
+                         {long_piece, long_piece, long_piece + "b"},
+                         'b'}}) {
+        line_buffer buffer(lines);
+        std::istream input(&buffer);
+        EXPECT_EQ(read_word(input).last_byte_read, last_byte) << name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <ios>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <utility>
@@ -49,9 +50,9 @@ const char* find_whitespace(const char* begin, const char* end) noexcept {
     return std::find_if(at, end, is_whitespace);
 }
 
-// Skips whitespace as the sentry of >> does, counting the bytes of the last line it enters.
-// Returns false at the end of input.
-bool skip_whitespace(std::streambuf& buffer, std::size_t& column) {
+// Skips whitespace as the sentry of >> does, counting the bytes of the last line it enters and
+// keeping the last byte it skips. Returns false at the end of input.
+bool skip_whitespace(std::streambuf& buffer, word_read& result) {
     for (int next = buffer.sgetc();; next = buffer.snextc()) {
         if (traits::eq_int_type(next, traits::eof())) {
             return false;
@@ -60,7 +61,8 @@ bool skip_whitespace(std::streambuf& buffer, std::size_t& column) {
         if (!is_whitespace(byte)) {
             return true;
         }
-        column = byte == '\n' ? 0 : column + 1;
+        result.end_column = byte == '\n' ? 0 : result.end_column + 1;
+        result.last_byte_read = byte;
     }
 }
 
@@ -201,9 +203,11 @@ bool moves_to_segments(const std::string& word, std::size_t piece) noexcept {
     return word.size() + piece > word.capacity() && word.size() + piece > segment_length / 2;
 }
 
-// Reads the rest of a long word into segments; true if its end was found before the end of
-// input. The word's string, emptied into the first segment, then holds the whole word.
-bool read_into_segments(std::streambuf& buffer, std::string& word) {
+// Reads the rest of a long word into segments, keeping the last byte read; true if its end was
+// found before the end of input. The word's string, emptied into the first segment, then holds
+// the whole word.
+bool read_into_segments(std::streambuf& buffer, word_read& result) {
+    std::string& word = result.word;
     word_segments segments;
     // The word so far may be longer than a segment: its string had room for all that its input
     // said it held, and the input has since grown.
@@ -227,6 +231,7 @@ bool read_into_segments(std::streambuf& buffer, std::string& word) {
         if (got == 0) {
             break;
         }
+        result.last_byte_read = to[got - 1];
         const char* const end = find_whitespace(to, to + got);
         segments.filled(got);
         if (end != to + got) {
@@ -245,7 +250,7 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
     std::string& word = result.word;
     // Before anything is read, while the buffer still asks the system how much is left.
     reserve_for_available(buffer, word);
-    if (!skip_whitespace(buffer, result.end_column)) {
+    if (!skip_whitespace(buffer, result)) {
         return std::ios::eofbit | std::ios::failbit;
     }
     while (true) {
@@ -254,7 +259,7 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
             break;
         }
         if (moves_to_segments(word, piece)) {
-            const bool ended = read_into_segments(buffer, word);
+            const bool ended = read_into_segments(buffer, result);
             result.end_column += word.size();
             return ended ? std::ios::goodbit : std::ios::eofbit;
         }
@@ -263,6 +268,7 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
         if (got == 0) {
             break;
         }
+        result.last_byte_read = word.back();
         const char* const begin = word.data();
         const char* const end = find_whitespace(begin + scanned, begin + word.size());
         if (end != begin + word.size()) {

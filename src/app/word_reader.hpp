@@ -4,17 +4,22 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <string>
 
 namespace postfix_to_prefix {
 
-// A word read from a stream, and where it ended on its line.
+// A word read from a stream, where it ended on its line, and the last byte read.
 struct word_read {
     std::string word;
     // The bytes of the word's line up to the word's end: the whitespace before the word on that
     // line, and the word itself. A terminal cuts lines at a fixed length, and this tells whether
     // the word may have been cut.
     std::size_t end_column = 0;
+    // The last byte taken from the stream, past the word or not, given back or not; none when the
+    // input ended before any. A terminal hands over a line at a time, as it was typed and echoed,
+    // so this tells whether the echo ended the line on the screen.
+    std::optional<char> last_byte_read;
 };
 
 // Reads one word as `input >> word` does in the "C" locale, with the same result and the same
