@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Runs the built program as a user's shell would, with pipes on its standard streams, and
-// checks what it writes and how it exits.
+// Runs the built program as a user's shell would, with pipes, files, devices and pseudo-terminals
+// on its standard streams, and checks what it writes and how it exits.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,12 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>  // posix_openpt, grantpt, unlockpt, ptsname
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "expression_shapes.hpp"
@@ -36,16 +38,19 @@ constexpr int timeout_ms = 60'000;
 enum class output_kind { pipe, full_device, closed, given };
 enum class input_kind { pipe, directory, given };
 
+// The descriptors of the streams that are `given`; standard error is a pipe unless one is given
+// for it.
 struct given_streams {
     int input = -1;
     int output = -1;
+    int errors = -1;
 };
 
 struct child_process {
     pid_t pid = -1;
     int input = -1;   // our end of its standard input, when that is a pipe
     int output = -1;  // our end of its standard output, when that is a pipe
-    int errors = -1;  // our end of its standard error
+    int errors = -1;  // our end of its standard error, when that is a pipe
 };
 
 struct finished_run {
@@ -130,7 +135,8 @@ child_process start_program(output_kind output = output_kind::pipe,
             posix_spawn_file_actions_adddup2(&actions, given.output, STDOUT_FILENO);
             break;
     }
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, given.errors >= 0 ? given.errors : err_pipe[1],
+                                     STDERR_FILENO);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -172,6 +178,9 @@ child_process start_program(output_kind output = output_kind::pipe,
     }
     if (output != output_kind::pipe) {
         close_fd(child.output);
+    }
+    if (given.errors >= 0) {
+        close_fd(child.errors);
     }
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << program;
@@ -467,22 +476,188 @@ TEST(Terminal, RefusesAWordThatFilledTheTerminalsLine) {
     }
 }
 
-// Ctrl-D at the prompt ends the input; the cursor still stands after the prompt, so the message
-// must not follow it on the same line.
-TEST(Terminal, EndOfInputAtThePromptEndsThePromptsLine) {
-    SKIP_WITHOUT_TERMINAL_CHECKS();
+// Reads what the terminal shows until it holds at least `count` bytes, or the time is up.
+std::string screen_of(const pseudo_terminal& terminal, std::size_t count) {
+    std::string shown;
+    while (shown.size() < count) {
+        pollfd ready{terminal.master, POLLIN, 0};
+        if (poll(&ready, 1, timeout_ms) <= 0) {
+            break;
+        }
+        std::array<char, 4096> buffer{};
+        const ssize_t got = read(terminal.master, buffer.data(), buffer.size());
+        if (got <= 0) {
+            break;
+        }
+        shown.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return shown;
+}
+
+// The program's standard input in a run whose output and messages go to a terminal.
+enum class typed_into { terminal, pipe, null_device, directory };
+
+struct screen_case {
+    std::string name;
+    typed_into input;
+    std::string typed;   // typed at the terminal, or sent through the pipe
+    std::string screen;  // every byte that the terminal receives, from the prompt on
+    int exit_status;
+};
+
+// The prompt, then `parts`, as the terminal shows them.
+std::string screen_after_prompt(std::initializer_list<std::string_view> parts) {
+    std::string screen(prompt);
+    for (const std::string_view part : parts) {
+        screen += part;
+    }
+    return screen;
+}
+
+// Runs the program with standard output and standard error at a terminal that echoes, as a
+// user's are; at a terminal, the keys are typed once the prompt shows, as a user types them.
+// Returns all that the terminal received, and the run's exit status.
+std::pair<std::string, int> run_at_terminal(typed_into input, const std::string& typed) {
     pseudo_terminal terminal = open_pseudo_terminal();
-    child_process child = start_program(output_kind::given, input_kind::given, {}, 0,
-                                        {terminal.slave, terminal.slave});
+    int null_device = -1;
+    given_streams given{terminal.slave, terminal.slave, terminal.slave};
+    input_kind kind = input_kind::given;
+    switch (input) {
+        case typed_into::terminal:
+            break;
+        case typed_into::pipe:
+            kind = input_kind::pipe;
+            break;
+        case typed_into::null_device:
+            null_device = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            given.input = null_device;
+            break;
+        case typed_into::directory:
+            kind = input_kind::directory;
+            break;
+    }
+    child_process child = start_program(output_kind::given, kind, {}, 0, given);
     close_fd(terminal.slave);
-    const char end_of_input = '\x04';  // Ctrl-D, the terminal's first end-of-input character
-    EXPECT_EQ(write(terminal.master, &end_of_input, 1), 1);
-    const finished_run run = finish(child, "");
-    const std::string shown = screen_of(terminal);
+    close_fd(null_device);
+    std::string shown;
+    if (input == typed_into::terminal) {
+        shown = screen_of(terminal, prompt.size());
+        EXPECT_EQ(write(terminal.master, typed.data(), typed.size()),
+                  static_cast<ssize_t>(typed.size()));
+    }
+    const finished_run run = finish(child, input == typed_into::pipe ? typed : "");
+    shown += screen_of(terminal);
     close_fd(terminal.master);
-    EXPECT_EQ(shown, std::string(prompt) + "\r\n");  // the terminal shows a line end as CR LF
-    EXPECT_EQ(run.errors, "postfix-to-prefix: no expression was read\n");
-    EXPECT_EQ(run.exit_status, 1);
+    return {shown, run.exit_status};
+}
+
+// With standard output at a terminal, a message starts a line of its own: after the prompt, or
+// after what was typed when Ctrl-D sent it without a line end, the line is ended first; after
+// an Enter it is not ended again. The result follows typed input on a line of its own too, but
+// follows the prompt on its line where nothing was echoed (input through a pipe). The terminal
+// shows a line end as CR LF, and echoes no Ctrl-D.
+TEST(Terminal, MessagesAndTheResultStartALineOfTheirOwn) {
+    SKIP_WITHOUT_TERMINAL_CHECKS();
+    const std::string nothing_read = "postfix-to-prefix: no expression was read\r\n";
+    const std::string malformed =
+        "postfix-to-prefix: malformed expression: operator '-' at position 4 has fewer than two "
+        "operands\r\n";
+    const std::string result = std::string(result_label) + "+ab\r\n";
+    const std::string full_line = "a" + left_deep_chain(2046) + "a";  // 4095 bytes
+    for (const auto& [name, input, typed, screen, exit_status] :
+         {screen_case{"Ctrl-D at the prompt", typed_into::terminal, "\x04",
+                      screen_after_prompt({"\r\n", nothing_read}), 1},
+          screen_case{"Enter, then Ctrl-D", typed_into::terminal, "\n\x04",
+                      screen_after_prompt({"\r\n", nothing_read}), 1},
+          screen_case{"blanks, then Ctrl-D twice", typed_into::terminal, "  \x04\x04",
+                      screen_after_prompt({"  \r\n", nothing_read}), 1},
+          screen_case{"a word, then Enter", typed_into::terminal, "ab+\n",
+                      screen_after_prompt({"ab+\r\n", result}), 0},
+          screen_case{"a word, then Ctrl-D twice", typed_into::terminal, "ab+\x04\x04",
+                      screen_after_prompt({"ab+\r\n", result}), 0},
+          screen_case{"a word and more, then Ctrl-D", typed_into::terminal, "ab+ cd\x04",
+                      screen_after_prompt({"ab+ cd\r\n", result}), 0},
+          screen_case{"a word sent in two, then Enter", typed_into::terminal, "ab\x04+\n",
+                      screen_after_prompt({"ab+\r\n", result}), 0},
+          screen_case{"a malformed word, then Enter", typed_into::terminal, "ab+-\n",
+                      screen_after_prompt({"ab+-\r\n", malformed}), 1},
+          screen_case{"a malformed word, then Ctrl-D twice", typed_into::terminal, "ab+-\x04\x04",
+                      screen_after_prompt({"ab+-\r\n", malformed}), 1},
+          screen_case{"a line too long, then Enter", typed_into::terminal, full_line + "\n",
+                      screen_after_prompt(
+                          {full_line, "\r\n",
+                           "postfix-to-prefix: the line is too long for the terminal, which keeps "
+                           "only its first 4095 bytes: give the expression through a file or a "
+                           "pipe\r\n"}),
+                      1},
+          screen_case{"input from /dev/null", typed_into::null_device, "",
+                      screen_after_prompt({"\r\n", nothing_read}), 1},
+          screen_case{
+              "unreadable input", typed_into::directory, "",
+              screen_after_prompt({"\r\npostfix-to-prefix: read error: Is a directory\r\n"}), 1},
+          screen_case{"a word through a pipe", typed_into::pipe, "ab+\n",
+                      screen_after_prompt({result}), 0},
+          screen_case{"a malformed word through a pipe", typed_into::pipe, "ab+-\n",
+                      screen_after_prompt({"\r\n", malformed}), 1}}) {
+        const auto [shown, status] = run_at_terminal(input, typed);
+        EXPECT_EQ(shown, screen) << name;
+        EXPECT_EQ(status, exit_status) << name;
+    }
+}
+
+// What the terminal echoes of `typed`: each line end as CR LF, and no Ctrl-D.
+std::string echo_of(std::string_view typed) {
+    std::string echo;
+    for (const char key : typed) {
+        if (key == '\n') {
+            echo += "\r\n";
+        } else if (key != '\x04') {
+            echo += key;
+        }
+    }
+    return echo;
+}
+
+// Runs the program with `typed` at the terminal of its standard input, and its standard output
+// a pipe. Returns the run, and all that the terminal received.
+std::pair<finished_run, std::string> run_typed_with_piped_output(std::string_view typed) {
+    pseudo_terminal terminal = open_pseudo_terminal();
+    child_process child =
+        start_program(output_kind::pipe, input_kind::given, {}, 0, {terminal.slave, -1});
+    close_fd(terminal.slave);
+    EXPECT_EQ(write(terminal.master, typed.data(), typed.size()),
+              static_cast<ssize_t>(typed.size()));
+    finished_run run = finish(child, "");
+    std::string shown = screen_of(terminal);
+    close_fd(terminal.master);
+    return {std::move(run), std::move(shown)};
+}
+
+// With standard output a pipe, its bytes are the same whatever was typed, and however the input
+// ended: the terminal shows only the echo.
+TEST(Terminal, OutputThroughAPipeIsTheSameAtATerminal) {
+    struct piped_case {
+        std::string typed;
+        std::string output;
+        std::string errors;
+        int exit_status;
+    };
+    const std::string nothing_read = "postfix-to-prefix: no expression was read\n";
+    for (const auto& [typed, output, errors, exit_status] :
+         {piped_case{"\x04", std::string(prompt), nothing_read, 1},
+          piped_case{"\n\x04", std::string(prompt), nothing_read, 1},
+          piped_case{"ab+\n", success_output("+ab"), "", 0},
+          piped_case{"ab+\x04\x04", success_output("+ab"), "", 0},
+          piped_case{"ab+-\x04\x04", std::string(prompt),
+                     "postfix-to-prefix: malformed expression: operator '-' at position 4 has "
+                     "fewer than two operands\n",
+                     1}}) {
+        const auto [run, shown] = run_typed_with_piped_output(typed);
+        EXPECT_EQ(shown, echo_of(typed)) << typed;
+        EXPECT_TRUE(run.output == output) << typed;
+        EXPECT_EQ(run.errors, errors) << typed;
+        EXPECT_EQ(run.exit_status, exit_status) << typed;
+    }
 }
 
 TEST(Failures, OutputThatCannotBeWrittenIsAnError) {
@@ -527,7 +702,7 @@ TEST(Failures, RunningOutOfMemoryIsAnError) {
     EXPECT_EQ(run.exit_status, 1);
 }
 
-// Where a string holds less than the address space (about half of it, on 32-bit systems), a word
+// Where a string holds less than the address space (a quarter of it, on 32-bit systems), a word
 // too long for it cannot be held either: an endless word of NUL bytes, each an operand, is
 // reported as out of memory.
 TEST(Failures, AWordLongerThanAStringCanHoldIsOutOfMemory) {

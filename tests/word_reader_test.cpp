@@ -18,7 +18,9 @@
 #include <fstream>
 #include <ios>
 #include <iterator>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -26,6 +28,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -84,12 +87,15 @@ read_outcome with_reader(std::istream& input) {
     return outcome;
 }
 
-// A file of its own for each stream, removed at the end of the scope.
+// A file of its own for each stream, removed at the end of the scope. Each test runs in a
+// process of its own, many at once, and the clock under Wine counts only microseconds: a random
+// number keeps two processes from sharing a file.
 class scratch_file {
   public:
     explicit scratch_file(const std::string& contents)
         : path_((std::filesystem::temp_directory_path() /
                  ("word_reader_test." + std::to_string(next_number()) + "." +
+                  std::to_string(std::random_device()()) + "." +
                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
                     .string()) {
         std::ofstream file(path_, std::ios::binary);
@@ -277,8 +283,8 @@ std::vector<reader_case> reader_cases() {
         input += space;
         cases.push_back({std::string(names[i]) + "AroundTheWord", input});
     }
-    // Words that end around the scan's 64-byte blocks, the reader's 8 KiB pieces and the 2 MiB
-    // blocks of a word whose length is not known in advance (from 1 MiB on), and words of many
+    // Words that end around the scan's 64-byte batches, the reader's 8 KiB pieces and the 2 MiB
+    // segments of a word whose length is not known in advance (from 1 MiB on), and words of many
     // pieces, with a tail longer than a piece.
     constexpr std::size_t mib = std::size_t{1} << 20U;
     for (const std::size_t length :
@@ -294,7 +300,7 @@ std::vector<reader_case> reader_cases() {
                          "\n " + word + "\n" + std::string(20'000, 'x') + " y\n"});
     }
     cases.push_back({"LongWhitespaceBeforeTheWord", std::string(50'000, ' ') + "ab+\ncd"});
-    cases.push_back({"WordOfBlocksAtEndOfInput", " " + std::string(3 * mib + 5, '*')});
+    cases.push_back({"WordOfSegmentsAtEndOfInput", " " + std::string(3 * mib + 5, '*')});
     return cases;
 }
 
@@ -383,7 +389,8 @@ class piecewise_buffer : public std::streambuf {
     std::size_t handed_out_ = 0;
 };
 
-// A word that has filled more than a block's room when it goes on in blocks comes out whole.
+// A word that has filled more than a segment's room when it goes on in segments comes out
+// whole.
 TEST(WordReader, AWordThatOutgrowsItsRoomComesOutWhole) {
     constexpr std::size_t mib = std::size_t{1} << 20U;
     for (const std::size_t piece : {3 * mib + 1, 5 * mib}) {
@@ -395,6 +402,60 @@ TEST(WordReader, AWordThatOutgrowsItsRoomComesOutWhole) {
         std::istream input(&buffer);
         EXPECT_EQ(postfix_to_prefix::read_word(input).word, word) << piece;
         EXPECT_TRUE(input.good()) << piece;
+    }
+}
+
+// Hands over its lines one at a time, as a terminal does: a line ends with Enter, or without a
+// line end where Ctrl-D sent it. It cannot seek, so nothing taken is given back.
+class line_buffer : public std::streambuf {
+  public:
+    explicit line_buffer(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+  protected:
+    int_type underflow() override {
+        while (gptr() == egptr()) {
+            if (next_ == lines_.size()) {
+                return traits_type::eof();
+            }
+            std::string& line = lines_[next_++];
+            setg(line.data(), line.data(), line.data() + line.size());
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+  private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+};
+
+// The last byte read, past the word or not, tells whether a terminal's echo of what was read
+// ended its line.
+TEST(WordReader, KeepsTheLastByteItRead) {
+    struct last_byte_case {
+        std::string name;
+        std::vector<std::string> lines;
+        std::optional<char> last_byte;
+    };
+    constexpr std::size_t mib = std::size_t{1} << 20U;
+    const std::string long_piece(mib, 'a');  // three of them go on in segments
+    for (const auto& [name, lines, last_byte] :
+         {last_byte_case{"nothing", {}, std::nullopt},
+          last_byte_case{"a line end alone", {"\n"}, '\n'},
+          last_byte_case{"whitespace without a line end", {"\n", " \t"}, '\t'},
+          last_byte_case{"a word and a line end", {"ab+\n"}, '\n'},
+          last_byte_case{"a word without a line end", {"\n", "ab+"}, '+'},
+          last_byte_case{"a word and the rest of its line", {"ab+ cd\n"}, '\n'},
+          last_byte_case{"a word and more without a line end", {"ab+ cd"}, 'd'},
+          last_byte_case{"a word over two lines", {"ab", "+\n"}, '\n'},
+          last_byte_case{"a word in segments and a line end",
+                         {long_piece, long_piece, long_piece, "b\n"},
+                         '\n'},
+          last_byte_case{"a word in segments without a line end",
+                         {long_piece, long_piece, long_piece + "b"},
+                         'b'}}) {
+        line_buffer buffer(lines);
+        std::istream input(&buffer);
+        EXPECT_EQ(read_word(input).last_byte_read, last_byte) << name;
     }
 }
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 
-// The program's allocation functions on Linux: large blocks (the expression read, the
+// The program's allocation functions on Linux: large allocations (the expression read, the
 // conversion's stack of waiting operators) start on a huge-page boundary and are advised for
 // transparent huge pages, so that a large expression costs one page fault for each 2 MiB instead
-// of one for each 4 KiB. Small blocks, all the program allocates for a short expression, come
+// of one for each 4 KiB. Small allocations, all the program makes for a short expression, come
 // from malloc as before. Advice that is refused leaves ordinary pages. Where the system's huge
-// page is not 2 MiB (512 MiB on AArch64 with 64 KiB pages), or it has none, every block comes
-// from malloc: rounding up to so large a page would waste more than it saves.
+// page is not 2 MiB (512 MiB on AArch64 with 64 KiB pages), or it has none, every allocation
+// comes from malloc: rounding up to so large a page would waste more than it saves.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::size_t two_mib = std::size_t{2} << 20U;
 // Well above all that a short run allocates, and large enough that rounding up to a huge page
-// at most doubles a block that is touched at all.
-constexpr std::size_t large_block = std::size_t{1} << 20U;
+// at most doubles an allocation that is touched at all.
+constexpr std::size_t large_allocation = std::size_t{1} << 20U;
 
 // Whether the system's transparent huge page is 2 MiB, read with the system's own calls: the
 // allocation functions cannot use anything that allocates.
@@ -46,7 +46,7 @@ bool huge_pages_of_two_mib() noexcept {
 #endif
 }
 
-// Asked once, at the first large block.
+// Asked once, at the first large allocation.
 bool huge_pages_available() noexcept {
     static const bool available = huge_pages_of_two_mib();
     return available;
@@ -54,12 +54,12 @@ bool huge_pages_available() noexcept {
 
 void* allocate(std::size_t size) noexcept {
 #if defined(MADV_HUGEPAGE)
-    if (size >= large_block && size <= std::numeric_limits<std::size_t>::max() - two_mib &&
+    if (size >= large_allocation && size <= std::numeric_limits<std::size_t>::max() - two_mib &&
         huge_pages_available()) {
         const std::size_t rounded = (size + two_mib - 1) / two_mib * two_mib;
-        if (void* const block = std::aligned_alloc(two_mib, rounded)) {
-            madvise(block, rounded, MADV_HUGEPAGE);  // only a hint: a refusal is no error
-            return block;
+        if (void* const memory = std::aligned_alloc(two_mib, rounded)) {
+            madvise(memory, rounded, MADV_HUGEPAGE);  // only a hint: a refusal is no error
+            return memory;
         }
     }
 #endif
@@ -69,11 +69,11 @@ void* allocate(std::size_t size) noexcept {
 }  // namespace
 
 // NOLINTBEGIN(misc-new-delete-overloads): the array and nothrow forms call these, as the
-// standard library's own do; every block, large or small, is released by free().
+// standard library's own do; every allocation, large or small, is released by free().
 void* operator new(std::size_t size) {
     while (true) {
-        if (void* const block = allocate(size)) {
-            return block;
+        if (void* const memory = allocate(size)) {
+            return memory;
         }
         const std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) {
@@ -83,7 +83,7 @@ void* operator new(std::size_t size) {
     }
 }
 
-void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* memory) noexcept { std::free(memory); }
 
-void operator delete(void* block, std::size_t /*size*/) noexcept { std::free(block); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
 // NOLINTEND(misc-new-delete-overloads)

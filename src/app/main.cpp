@@ -29,6 +29,17 @@ int report_failure(const std::string& message) {
     return EXIT_FAILURE;
 }
 
+// A message after the prompt, on a line of its own at a terminal: standard output's line is
+// ended first where it is open. At the start of a line (after an Enter) nothing is added, and
+// elsewhere than at a terminal neither.
+int report_failure(postfix_to_prefix::output_line line, const std::string& message) {
+    if (line == postfix_to_prefix::output_line::open_after_the_prompt ||
+        line == postfix_to_prefix::output_line::open_after_the_echo) {
+        std::cout << '\n' << std::flush;
+    }
+    return report_failure(message);
+}
+
 // The write error, with the system's reason when the failed write left one in errno.
 int report_write_error(int error_number) {
     if (error_number == 0) {
@@ -37,8 +48,62 @@ int report_write_error(int error_number) {
     return report_failure("write error: " + std::generic_category().message(error_number));
 }
 
-// The dialogue: the prompt, the word, its conversion and the result, with std::cin reading
-// through the buffer set up in main. Returns the exit status.
+// What the failure being handled says to the user; called from a handler alone.
+std::string message_of_current_failure() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::length_error&) {
+        // A word longer than a string can be (a quarter of a 32-bit address space) cannot be held.
+        return "out of memory";
+    } catch (const std::ios_base::failure& error) {
+        return "read error: " + error.code().message();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+// The answer to the prompt: the word read, its conversion and the result, and the message if
+// any of them fails. Returns the exit status.
+int answer(postfix_to_prefix::word_read input) {
+    const postfix_to_prefix::output_line line =
+        postfix_to_prefix::output_line_after_reading(input.last_byte_read);
+    try {
+        if (!std::cin) {
+            return report_failure(line, "no expression was read");
+        }
+        if (const std::optional<std::size_t> line_limit =
+                postfix_to_prefix::input_terminal_line_limit();
+            line_limit && input.end_column >= *line_limit) {
+            return report_failure(
+                line, "the line is too long for the terminal, which keeps only its first " +
+                          std::to_string(*line_limit) +
+                          " bytes: give the expression through a file or a pipe");
+        }
+        // The word is not needed after the conversion, which can therefore use its buffer.
+        const std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(input.word));
+
+        // Typed input that ended without a line end left the cursor after its echo: the result
+        // starts a line of its own. Where nothing was echoed, it follows the prompt on its line.
+        // A long result is not copied into the stream's buffer: the stream writes the buffered
+        // label and the result together, straight from the result's own memory.
+        errno = 0;
+        if (line == postfix_to_prefix::output_line::open_after_the_echo) {
+            std::cout << '\n';
+        }
+        std::cout << "Prefix expression: " << prefix_expr << '\n' << std::flush;
+        if (!std::cout) {
+            return report_write_error(errno);
+        }
+        return EXIT_SUCCESS;
+    } catch (const std::exception&) {
+        return report_failure(line, message_of_current_failure());
+    }
+}
+
+// The dialogue: the prompt and its answer, with std::cin reading through the buffer set up in
+// main. Returns the exit status.
 int run_dialogue() {
     // Rethrow what fails inside a read (an unreadable input, an allocation failure) instead of
     // turning it into a quiet end of input.
@@ -50,47 +115,15 @@ int run_dialogue() {
         return report_write_error(errno);
     }
 
-    postfix_to_prefix::word_read input = postfix_to_prefix::read_word(std::cin);
-    if (!std::cin) {
-        if (postfix_to_prefix::end_of_input_leaves_the_prompts_line_open()) {
-            std::cout << '\n' << std::flush;
-        }
-        return report_failure("no expression was read");
-    }
-    if (const std::optional<std::size_t> line_limit =
-            postfix_to_prefix::input_terminal_line_limit();
-        line_limit && input.end_column >= *line_limit) {
-        return report_failure("the line is too long for the terminal, which keeps only its first " +
-                              std::to_string(*line_limit) +
-                              " bytes: give the expression through a file or a pipe");
-    }
-    // The word is not needed after the conversion, which can therefore use its buffer.
-    const std::string prefix_expr = postfix_to_prefix::convert_to_prefix(std::move(input.word));
-
-    // A long result is not copied into the stream's buffer: the stream writes the buffered label
-    // and the result together, straight from the result's own memory.
-    errno = 0;
-    std::cout << "Prefix expression: " << prefix_expr << '\n' << std::flush;
-    if (!std::cout) {
-        return report_write_error(errno);
-    }
-    return EXIT_SUCCESS;
-}
-
-// The dialogue, with every failure it throws reported.
-int run_reported_dialogue() {
+    postfix_to_prefix::word_read input;
     try {
-        return run_dialogue();
-    } catch (const std::bad_alloc&) {
-        return report_failure("out of memory");
-    } catch (const std::length_error&) {
-        // A word longer than a string can be (a quarter of a 32-bit address space) cannot be held.
-        return report_failure("out of memory");
-    } catch (const std::ios_base::failure& error) {
-        return report_failure("read error: " + error.code().message());
-    } catch (const std::exception& error) {
-        return report_failure(error.what());
+        input = postfix_to_prefix::read_word(std::cin);
+    } catch (const std::exception&) {
+        // What a failed read took is lost: the message goes where nothing read would leave it.
+        return report_failure(postfix_to_prefix::output_line_after_reading(std::nullopt),
+                              message_of_current_failure());
     }
+    return answer(std::move(input));
 }
 
 }  // namespace
@@ -107,7 +140,7 @@ int main() {
     }
     std::streambuf* const library_buffer =
         input_buffer ? std::cin.rdbuf(input_buffer.get()) : nullptr;
-    const int status = run_reported_dialogue();
+    const int status = run_dialogue();
     if (input_buffer) {
         std::cin.rdbuf(library_buffer);  // std::cin outlives the buffer
     }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <ios>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <utility>
@@ -31,15 +32,15 @@ constexpr unsigned char one_if_whitespace(char byte) noexcept {
 
 constexpr bool is_whitespace(char byte) noexcept { return one_if_whitespace(byte) != 0; }
 
-// The first whitespace byte in [begin, end), or end. Each block is first tested whole, with no
-// branch per byte, which compilers turn into vector instructions; only the block that holds the
-// word's end is looked at byte by byte.
+// The first whitespace byte in [begin, end), or end. Each batch of 64 bytes is first tested
+// whole, with no branch per byte, which compilers turn into vector instructions; only the batch
+// that holds the word's end is looked at byte by byte.
 const char* find_whitespace(const char* begin, const char* end) noexcept {
-    constexpr std::ptrdiff_t block = 64;
+    constexpr std::ptrdiff_t batch = 64;
     const char* at = begin;
-    for (; end - at >= block; at += block) {
+    for (; end - at >= batch; at += batch) {
         unsigned char any = 0;
-        for (std::ptrdiff_t i = 0; i < block; ++i) {
+        for (std::ptrdiff_t i = 0; i < batch; ++i) {
             any |= one_if_whitespace(at[i]);
         }
         if (any != 0) {
@@ -49,9 +50,9 @@ const char* find_whitespace(const char* begin, const char* end) noexcept {
     return std::find_if(at, end, is_whitespace);
 }
 
-// Skips whitespace as the sentry of >> does, counting the bytes of the last line it enters.
-// Returns false at the end of input.
-bool skip_whitespace(std::streambuf& buffer, std::size_t& column) {
+// Skips whitespace as the sentry of >> does, counting the bytes of the last line it enters and
+// keeping the last byte it skips. Returns false at the end of input.
+bool skip_whitespace(std::streambuf& buffer, word_read& result) {
     for (int next = buffer.sgetc();; next = buffer.snextc()) {
         if (traits::eq_int_type(next, traits::eof())) {
             return false;
@@ -60,7 +61,8 @@ bool skip_whitespace(std::streambuf& buffer, std::size_t& column) {
         if (!is_whitespace(byte)) {
             return true;
         }
-        column = byte == '\n' ? 0 : column + 1;
+        result.end_column = byte == '\n' ? 0 : result.end_column + 1;
+        result.last_byte_read = byte;
     }
 }
 
@@ -130,113 +132,117 @@ void reserve_for_available(std::streambuf& buffer, std::string& word) {
 
 // A word whose length is not known while it is read (from a pipe, a terminal) cannot be given
 // room in advance, and a string that grows by doubling holds the old copy and the new one at
-// once: twice the word. Once such a word outgrows word_block_length it is read into blocks of
-// that length instead, and joined when its end is found, each block given back as soon as it is
-// copied: the word then costs its length and one block. A block is one huge page, so that each
-// block copied fills exactly one page of the joined word.
-constexpr std::size_t word_block_length = std::size_t{2} << 20U;
+// once: twice the word. Once such a word outgrows segment_length it is read into segments of
+// that length instead, and joined when its end is found, each segment given back as soon as it
+// is copied: the word then costs its length and one segment. A segment is one huge page, so that
+// each segment copied fills exactly one page of the joined word.
+constexpr std::size_t segment_length = std::size_t{2} << 20U;
 
-// The word's bytes, in blocks of word_block_length, all full but the last.
-class word_blocks {
+// The word's bytes, in segments of segment_length, all full but the last.
+class word_segments {
   public:
-    [[nodiscard]] bool empty() const noexcept { return blocks_.empty(); }
+    [[nodiscard]] bool empty() const noexcept { return segments_.empty(); }
 
     [[nodiscard]] std::size_t length() const noexcept {
-        return empty() ? 0 : (blocks_.size() - 1) * word_block_length + last_length_;
+        return empty() ? 0 : (segments_.size() - 1) * segment_length + last_length_;
     }
 
-    // Where the next bytes go, and how many fit there: the rest of the last block, or a new one.
+    // Where the next bytes go, and how many fit there: the rest of the last segment, or a new
+    // one.
     std::pair<char*, std::size_t> room() {
-        if (empty() || last_length_ == word_block_length) {
+        if (empty() || last_length_ == segment_length) {
 #if defined(__cpp_lib_smart_ptr_for_overwrite)
-            // NOLINTNEXTLINE(*-c-arrays): a block of a size fixed once
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(word_block_length));
+            // NOLINTNEXTLINE(*-c-arrays): a segment of a size fixed once
+            segments_.push_back(std::make_unique_for_overwrite<char[]>(segment_length));
 #else
             // NOLINTNEXTLINE(*-c-arrays, modernize-make-unique): make_unique would zero it
-            blocks_.emplace_back(new char[word_block_length]);
+            segments_.emplace_back(new char[segment_length]);
 #endif
             last_length_ = 0;
         }
-        return {blocks_.back().get() + last_length_, word_block_length - last_length_};
+        return {segments_.back().get() + last_length_, segment_length - last_length_};
     }
 
-    // The last block has `count` more bytes, or, cut, only `count` in all.
+    // The last segment has `count` more bytes, or, cut, only `count` in all.
     void filled(std::size_t count) noexcept { last_length_ += count; }
     void cut(std::size_t count) noexcept { last_length_ = count; }
 
-    [[nodiscard]] const char* last_block() const noexcept { return blocks_.back().get(); }
+    [[nodiscard]] const char* last_segment() const noexcept { return segments_.back().get(); }
     [[nodiscard]] std::size_t last_length() const noexcept { return last_length_; }
 
-    // The word, in one string with room for it alone; the blocks are given back one by one. A
-    // block's last byte is appended only once the block is given back: the string's closing zero
-    // after it falls on the next page of the string, and so touches that page only when the
-    // block that had its bytes no longer costs memory.
+    // The word, in one string with room for it alone; the segments are given back one by one. A
+    // segment's last byte is appended only once the segment is given back: the string's closing
+    // zero after it falls on the next page of the string, and so touches that page only when the
+    // segment that had its bytes no longer costs memory.
     std::string joined() {
         std::string whole;
         whole.reserve(length());
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
-            const std::size_t count = i + 1 == blocks_.size() ? last_length_ : word_block_length;
+        for (std::size_t i = 0; i < segments_.size(); ++i) {
+            const std::size_t count = i + 1 == segments_.size() ? last_length_ : segment_length;
             if (count == 0) {
                 continue;
             }
-            whole.append(blocks_[i].get(), count - 1);
-            const char last = blocks_[i][count - 1];
-            blocks_[i].reset();
+            whole.append(segments_[i].get(), count - 1);
+            const char last = segments_[i][count - 1];
+            segments_[i].reset();
             whole.push_back(last);
         }
-        blocks_.clear();
+        segments_.clear();
         return whole;
     }
 
   private:
-    std::vector<std::unique_ptr<char[]>> blocks_;  // NOLINT(*-c-arrays): never resized
+    std::vector<std::unique_ptr<char[]>> segments_;  // NOLINT(*-c-arrays): never resized
     std::size_t last_length_ = 0;
 };
 
-// Whether the word, read into its string so far, goes on in blocks: when the next piece would
-// make the string grow past a block. A file's word had all the room it needs reserved, and never
-// does.
-bool moves_to_blocks(const std::string& word, std::size_t piece) noexcept {
-    return word.size() + piece > word.capacity() && word.size() + piece > word_block_length / 2;
+// Whether the word, read into its string so far, goes on in segments: when the next piece would
+// make the string grow past a segment. A file's word had all the room it needs reserved, and
+// never does.
+bool moves_to_segments(const std::string& word, std::size_t piece) noexcept {
+    return word.size() + piece > word.capacity() && word.size() + piece > segment_length / 2;
 }
 
-// Reads the rest of a long word into blocks; true if its end was found before the end of input.
-// The word's string, emptied into the first block, then holds the whole word.
-bool read_into_blocks(std::streambuf& buffer, std::string& word) {
-    word_blocks blocks;
-    // The word so far may be longer than a block: its string had room for all that its input
+// Reads the rest of a long word into segments, keeping the last byte read; true if its end was
+// found before the end of input. The word's string, emptied into the first segment, then holds
+// the whole word.
+bool read_into_segments(std::streambuf& buffer, word_read& result) {
+    std::string& word = result.word;
+    word_segments segments;
+    // The word so far may be longer than a segment: its string had room for all that its input
     // said it held, and the input has since grown.
     for (std::size_t copied = 0; copied < word.size();) {
-        const auto [to, room] = blocks.room();
+        const auto [to, room] = segments.room();
         const std::size_t count = std::min(room, word.size() - copied);
         std::copy_n(word.data() + copied, count, to);
-        blocks.filled(count);
+        segments.filled(count);
         copied += count;
     }
     std::string().swap(word);
     bool ended = false;
     while (true) {
-        const std::size_t wanted = next_piece_size(buffer, blocks.length());
+        const std::size_t wanted = next_piece_size(buffer, segments.length());
         if (wanted == 0) {
             break;
         }
-        const auto [to, room] = blocks.room();
+        const auto [to, room] = segments.room();
         const auto got = static_cast<std::size_t>(
             buffer.sgetn(to, static_cast<std::streamsize>(std::min(wanted, room))));
         if (got == 0) {
             break;
         }
+        result.last_byte_read = to[got - 1];
         const char* const end = find_whitespace(to, to + got);
-        blocks.filled(got);
+        segments.filled(got);
         if (end != to + got) {
-            const auto kept = static_cast<std::size_t>(end - blocks.last_block());
-            give_back(buffer, blocks.last_length() - kept);
-            blocks.cut(kept);
+            const auto kept = static_cast<std::size_t>(end - segments.last_segment());
+            give_back(buffer, segments.last_length() - kept);
+            segments.cut(kept);
             ended = true;
             break;
         }
     }
-    word = blocks.joined();
+    word = segments.joined();
     return ended;
 }
 
@@ -244,7 +250,7 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
     std::string& word = result.word;
     // Before anything is read, while the buffer still asks the system how much is left.
     reserve_for_available(buffer, word);
-    if (!skip_whitespace(buffer, result.end_column)) {
+    if (!skip_whitespace(buffer, result)) {
         return std::ios::eofbit | std::ios::failbit;
     }
     while (true) {
@@ -252,8 +258,8 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
         if (piece == 0) {
             break;
         }
-        if (moves_to_blocks(word, piece)) {
-            const bool ended = read_into_blocks(buffer, word);
+        if (moves_to_segments(word, piece)) {
+            const bool ended = read_into_segments(buffer, result);
             result.end_column += word.size();
             return ended ? std::ios::goodbit : std::ios::eofbit;
         }
@@ -262,6 +268,7 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
         if (got == 0) {
             break;
         }
+        result.last_byte_read = word.back();
         const char* const begin = word.data();
         const char* const end = find_whitespace(begin + scanned, begin + word.size());
         if (end != begin + word.size()) {
