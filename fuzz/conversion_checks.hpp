@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// What both conversion fuzzers check: both forms of convert_to_prefix (the expression lent, and
+// handed over to be converted in its own buffer), the byte scan, and the block scan with the
+// kernels that the processor runs, taking every region by blocks, each against a reference's
+// outcome: the same prefix form for a well-formed expression, and for a malformed one the same
+// error, naming the same operator and position. And the reference for long expressions, linear
+// in their length, which fuzz_convert checks against the stack-of-strings model.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "expression_shapes.hpp"
+#include "postfix_to_prefix.hpp"
+#include "scans.hpp"
+#include "string_stack_model.hpp"
+
+// The longest expression that the block scan is checked on with every kernel; past it, with the
+// first alone (see check_everything).
+inline constexpr std::size_t longest_for_every_kernel = 8192;
+
+// The linear reference. Front to back, the start of every complete sub-expression, found with a
+// stack of those on hand; then the last one written from those starts in prefix order, with a
+// stack of the ends of the sub-expressions still to write. Through pointers and a table: in the
+// fuzzing build, a call of operator[] or of find for each byte is not inlined, and would cost
+// several times the rest.
+inline model_outcome convert_linearly(const std::string& postfix_expr) {
+    std::array<bool, 256> operator_table{};
+    for (const char op : all_operators) {
+        operator_table[static_cast<unsigned char>(op)] = true;
+    }
+    const auto is_operator_symbol = [&operator_table](char symbol) {
+        return operator_table[static_cast<unsigned char>(symbol)];
+    };
+    const std::size_t length = postfix_expr.size();
+    const char* const symbols = postfix_expr.data();
+    std::vector<std::size_t> starts(length);  // of the sub-expression that ends at each byte
+    std::vector<std::size_t> stack(length);   // the starts of the complete ones on hand
+    std::size_t* const start = starts.data();
+    std::size_t* const on_hand = stack.data();
+    std::size_t on_hand_count = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!is_operator_symbol(symbols[i])) {
+            start[i] = i;
+        } else if (on_hand_count < 2) {
+            return {std::nullopt, i + 1};
+        } else {
+            on_hand_count -= 2;  // the right-hand operand, then the left-hand one, which starts it
+            start[i] = on_hand[on_hand_count];
+        }
+        on_hand[on_hand_count++] = start[i];
+    }
+    if (on_hand_count == 0) {
+        return {std::nullopt, 0};
+    }
+    std::string prefix(length - on_hand[on_hand_count - 1], '\0');
+    std::size_t* const ends = on_hand;  // its room no longer needed, and enough for every end
+    ends[0] = length - 1;
+    std::size_t ends_count = 1;
+    char* const written = prefix.data();
+    for (std::size_t at = 0; at < prefix.size(); ++at) {
+        const std::size_t end = ends[--ends_count];
+        written[at] = symbols[end];
+        if (is_operator_symbol(symbols[end])) {
+            ends[ends_count++] = end - 1;             // the right-hand operand, written second
+            ends[ends_count++] = start[end - 1] - 1;  // the left-hand one, first
+        }
+    }
+    return {std::move(prefix), 0};
+}
+
+inline std::string expected_error(const std::string& postfix_expr, std::size_t fault_position) {
+    if (fault_position == 0) {
+        return "empty expression";
+    }
+    return malformed_message(postfix_expr[fault_position - 1], fault_position);
+}
+
+template <typename Conversion>
+void check_conversion(const std::string& postfix_expr, const model_outcome& expected,
+                      const Conversion& convert) {
+    try {
+        const std::string prefix_expr = convert();
+        if (!expected.prefix || prefix_expr != *expected.prefix) {
+            __builtin_trap();
+        }
+    } catch (const std::invalid_argument& error) {
+        if (expected.prefix ||
+            error.what() != expected_error(postfix_expr, expected.fault_position)) {
+            __builtin_trap();
+        }
+    }
+}
+
+// A scan's answer against the reference's: where the scan finds a last complete sub-expression,
+// its prefix form is the reference's answer, unless the reference found an operator short of
+// operands in the surplus in front of it; where the scan runs out of input, the reference found
+// one too.
+template <typename Scan>
+void check_scan(const std::string& postfix_expr, const model_outcome& expected, const Scan& scan) {
+    std::string buffer(postfix_expr.size(), '\0');
+    const std::optional<std::size_t> start =
+        scan(postfix_expr.data(), postfix_expr.size(), buffer.data() + buffer.size());
+    if (!start) {
+        if (expected.prefix && !postfix_expr.empty()) {
+            __builtin_trap();
+        }
+        return;
+    }
+    if (expected.prefix ? buffer.compare(*start, std::string::npos, *expected.prefix) != 0
+                        : expected.fault_position > *start) {
+        __builtin_trap();
+    }
+}
+
+// Both forms of the conversion and every scan against the reference's outcome.
+inline void check_everything(const std::string& postfix_expr, const model_outcome& expected) {
+    check_conversion(postfix_expr, expected,
+                     [&] { return postfix_to_prefix::convert_to_prefix(postfix_expr); });
+    check_conversion(postfix_expr, expected, [&] {
+        std::string handed_over = postfix_expr;
+        return postfix_to_prefix::convert_to_prefix(std::move(handed_over));
+    });
+    check_scan(postfix_expr, expected,
+               postfix_to_prefix::detail::convert_last_subexpression_by_bytes);
+    // Past longest_for_every_kernel, the first kernel alone. The kernels share their loop and the
+    // driver, which is what long expressions reach, and differ only in their vector operations,
+    // which short ones check; the kernel in plain C++ would take as long as all the rest.
+    std::vector<postfix_to_prefix::detail::block_kernel> kernels =
+        postfix_to_prefix::detail::available_kernels();
+    if (postfix_expr.size() > longest_for_every_kernel) {
+        kernels.resize(1);
+    }
+    for (const postfix_to_prefix::detail::block_kernel kernel : kernels) {
+        check_scan(postfix_expr, expected,
+                   [kernel](const char* input, std::size_t length, char* result_end) {
+                       return postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
+                           kernel, input, length, result_end,
+                           postfix_to_prefix::detail::region_policy::blocks);
+                   });
+    }
+}
