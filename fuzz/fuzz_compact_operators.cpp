@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compact_operators.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace {
 

@@ -19,7 +19,6 @@
 
 #include "expression_shapes.hpp"
 #include "scan_chooser.hpp"
-#include "scan_state.hpp"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <cstring>
 
 #include "block_plans.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 

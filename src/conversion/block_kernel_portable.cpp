@@ -11,7 +11,7 @@
 #include "block_kernel.hpp"
 #include "block_plans.hpp"
 #include "postfix_to_prefix.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "block_kernel.hpp"
 #include "block_plans.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 // Where the compiler may use SSSE3 everywhere (-mssse3, -march=...), or does not ask (MSVC), the
 // byte shuffle is the intrinsic; elsewhere it is written out.

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

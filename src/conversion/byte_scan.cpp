@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "postfix_to_prefix.hpp"
-#include "scan_state.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix::detail {

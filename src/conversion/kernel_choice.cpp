@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "processor.hpp"
-#include "scan_state.hpp"
 #include "scans.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && defined(_MSC_VER) && !defined(__SSSE3__)

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "scan_state.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix {

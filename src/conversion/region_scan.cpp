@@ -16,7 +16,6 @@
 
 #include "compact_operators.hpp"
 #include "scan_chooser.hpp"
-#include "scan_state.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix::detail {

@@ -2,9 +2,9 @@
 
 #pragma once
 
-// The library's scans, which convert_to_prefix calls through convert_last_subexpression; apart,
-// so that the tests, the benchmarks and the fuzzer can check each against the byte scan. Not
-// installed.
+// The library's scans, which convert_to_prefix calls through convert_last_subexpression, and
+// what their parts share; apart, so that the tests, the benchmarks and the fuzzers can check each
+// against the byte scan. Not installed.
 //
 // Every scan takes in exactly the last complete sub-expression of input[0, length) and writes its
 // prefix form so that it ends at `result_end`; it returns where in the input that sub-expression
@@ -13,9 +13,13 @@
 // writes where the input is still to be read.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "postfix_to_prefix.hpp"
 
 namespace postfix_to_prefix::detail {
 
@@ -57,5 +61,113 @@ std::optional<std::size_t> convert_last_subexpression_by_blocks(
 // compact stack.
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
                                                       char* result_end);
+
+// What the scans' parts share: the marks on waiting operators, the state of a scan, and the
+// step that takes one byte.
+
+// Marks a waiting operator whose right-hand operand is complete. Operators are ASCII, so the high
+// bit of the byte is free to carry that one fact.
+inline constexpr std::uint8_t right_operand_done = 0x80U;
+
+// Room that a scan's stack keeps past its top, for the block kernels' 8-byte store there.
+inline constexpr std::size_t stack_slack = 8;
+
+// 1 for an operator, 0 for an operand: the same test as is_operator, written as a sum of
+// comparisons with no branch, so that loops over many bytes become vector instructions.
+constexpr unsigned one_if_operator(char symbol) noexcept {
+    return static_cast<unsigned>(symbol == '+') + static_cast<unsigned>(symbol == '-') +
+           static_cast<unsigned>(symbol == '*') + static_cast<unsigned>(symbol == '/') +
+           static_cast<unsigned>(symbol == '^');
+}
+
+// `count` bytes left uninitialised, where the library can: only what is written is touched.
+// NOLINTNEXTLINE(*-c-arrays): an array of a size fixed once
+inline std::unique_ptr<std::uint8_t[]> uninitialised_bytes(std::size_t count) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+    return std::make_unique_for_overwrite<std::uint8_t[]>(count);  // NOLINT(*-c-arrays)
+#else
+    // NOLINTNEXTLINE(*-c-arrays, modernize-make-unique): make_unique would zero every byte
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[count]);
+#endif
+}
+
+// A scan's stack for at most `length` waiting operators, left uninitialised: only as much of it
+// as the scan reaches is ever touched, and only the sentinel is set here.
+inline std::unique_ptr<std::uint8_t[]> make_stack(std::size_t length) {  // NOLINT(*-c-arrays)
+    auto stack = uninitialised_bytes(length + 1 + stack_slack);
+    stack[0] = 0;
+    return stack;
+}
+
+// The state of a scan, shared by its byte and block parts. The stack of waiting operators is an
+// array of length + 1 + stack_slack bytes: stack[0] is an unmarked sentinel, so that popping needs
+// no test for an empty stack, and the operators are stack[1..depth]. A well-formed expression
+// keeps at most length / 2 operators waiting, a malformed one up to all of its bytes.
+struct scan_state {
+    const char* input = nullptr;
+    std::size_t unread = 0;        // input[0, unread) is still to be read
+    char* written_from = nullptr;  // the result so far is [written_from, result_end)
+    std::uint8_t* stack = nullptr;
+    std::size_t depth = 0;  // operators waiting
+};
+
+// A scan of input[0, length) that is to write its result so that it ends at result_end, with
+// the stack that make_stack(length) made.
+inline scan_state start_scan(const char* input, std::size_t length, char* result_end,
+                             std::uint8_t* stack) noexcept {
+    scan_state scan;
+    scan.input = input;
+    scan.unread = length;
+    scan.written_from = result_end;
+    scan.stack = stack;
+    return scan;
+}
+
+// A sub-expression just written completes every waiting operator on top whose right-hand
+// operand was already done, and then is the right-hand operand of the next. True once it is the
+// last sub-expression, the stack empty.
+inline bool complete_operators(std::uint8_t* stack, std::size_t& depth,
+                               char*& written_from) noexcept {
+    while ((stack[depth] & right_operand_done) != 0) {
+        *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
+    }
+    if (depth == 0) {
+        return true;
+    }
+    stack[depth] |= right_operand_done;
+    return false;
+}
+
+// Takes one byte read from the back, with the stack in memory. True once the last sub-expression
+// is complete.
+//
+// Read from the back, a postfix expression names each operator first, then its right-hand
+// operand, then its left-hand one: the mirror image of prefix order. So an operand is written as
+// it is met, and each operator once both its operands are written, from the back of the result
+// towards the front. The write position never passes the read position, as the operators still
+// waiting, read but not yet written, always lie between them.
+inline bool take_byte(char symbol, std::uint8_t* stack, std::size_t& depth,
+                      char*& written_from) noexcept {
+    if (is_operator(symbol)) {
+        stack[++depth] = static_cast<std::uint8_t>(symbol);
+        return false;
+    }
+    *--written_from = symbol;
+    return complete_operators(stack, depth, written_from);
+}
+
+// The byte scan over input[stop, unread). True once the last sub-expression is complete.
+bool scan_bytes(scan_state& scan, std::size_t stop) noexcept;
+
+// The block kernels over input[stop, unread): four bytes at a time while the stack is deep
+// enough, byte by byte elsewhere. True once the last sub-expression is complete. Each is defined
+// only where it is built (see processor.hpp); the portable one always is.
+bool scan_blocks_portable(scan_state& scan, std::size_t stop) noexcept;
+bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept;
+bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;
+
+// The kernel's scan, for a kernel that this build has (see kernel_choice.cpp).
+using kernel_scan = bool (*)(scan_state&, std::size_t) noexcept;
+kernel_scan scan_of(block_kernel kernel) noexcept;
 
 }  // namespace postfix_to_prefix::detail
