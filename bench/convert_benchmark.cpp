@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Throughput of convert_to_prefix on four shapes of expression from 1 KiB to 64 MiB, with the
-// expression lent and handed over; of each of the library's scans on its own, the byte scan and
-// the block scan taking every region by blocks, with the processor's fastest kernel and with the
-// portable one; and of the stack-of-strings model, whose time
-// grows with the square of the length, up to 256 KiB.
+// expression lent and handed over; of each of the library's scans on its own, the byte scan, the
+// block scan's driver with every region by bytes, and the block scan taking every region by the
+// kernel, with the processor's fastest kernel and with the generic one; of the compact stack;
+// and of the stack-of-strings model, whose time grows with the square of the length, up to
+// 256 KiB.
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +80,7 @@ std::string scan_by_blocks(postfix_to_prefix::detail::block_kernel kernel,
 // the compact stack.
 void bytes_in_regions(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
-        return scan_in_regions(postfix_to_prefix::detail::block_kernel::portable,
+        return scan_in_regions(postfix_to_prefix::detail::block_kernel::generic,
                                postfix_to_prefix::detail::region_policy::bytes, postfix_expr);
     });
 }
@@ -93,10 +94,10 @@ void block_scan(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// With the portable kernel, which processors without a kernel of their own run.
-void portable_kernel(benchmark::State& state, const std::string& shape) {
+// With the generic kernel, the block kernel in plain C++.
+void generic_kernel(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
-        return scan_by_blocks(postfix_to_prefix::detail::block_kernel::portable, postfix_expr);
+        return scan_by_blocks(postfix_to_prefix::detail::block_kernel::generic, postfix_expr);
     });
 }
 
@@ -160,7 +161,7 @@ BENCHMARK_CAPTURE(compact_stack, taking_turns, true)
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
-    BENCHMARK_CAPTURE(portable_kernel, id, shape)     \
+    BENCHMARK_CAPTURE(generic_kernel, id, shape)     \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \

@@ -198,16 +198,16 @@ TEST(ScansAgreeOnRandomBytes, ForEveryPatternOfOperators) {
     }
 }
 
-// The kernels listed are each the one named, not the portable one under another name, and the
-// portable one comes last. A build for x86-64 or AArch64 has its processor's kernel first.
+// The kernels listed are each the one named, not the generic one under another name, and the
+// generic one comes last. A build for x86-64 or AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
     using postfix_to_prefix::detail::scan_of;
     const std::vector<block_kernel> kernels = available_kernels();
     ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(kernels.back(), block_kernel::portable);
+    EXPECT_EQ(kernels.back(), block_kernel::generic);
     for (const block_kernel kernel : kernels) {
-        if (kernel != block_kernel::portable) {
-            EXPECT_NE(scan_of(kernel), scan_of(block_kernel::portable))
+        if (kernel != block_kernel::generic) {
+            EXPECT_NE(scan_of(kernel), scan_of(block_kernel::generic))
                 << postfix_to_prefix::detail::name_of(kernel);
         }
     }

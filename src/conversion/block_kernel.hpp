@@ -3,7 +3,7 @@
 #pragma once
 
 // The block kernels' one loop, over the vector operations of a processor family (the `Lanes` of
-// block_kernel_ssse3.cpp, block_kernel_neon.cpp and block_kernel_portable.cpp). Included by those
+// block_kernel_ssse3.cpp, block_kernel_neon.cpp and block_kernel_generic.cpp). Included by those
 // files alone.
 //
 // `Lanes` gives a 16-byte `vector` laid out as block_plans.hpp says, and these operations:

@@ -30,11 +30,11 @@ std::optional<std::size_t> convert_last_subexpression_by_bytes(const char* input
 
 // The block kernels, which take four bytes at a time by table and byte shuffle: with SSSE3 on
 // x86-64, with NEON on AArch64, and in plain C++ on every processor.
-enum class block_kernel { ssse3, neon, portable };
+enum class block_kernel { ssse3, neon, generic };
 
 std::string_view name_of(block_kernel kernel) noexcept;
 
-// The kernels that this build has and this processor runs, the fastest first; the portable one,
+// The kernels that this build has and this processor runs, the fastest first; the generic one,
 // always there, is last.
 std::vector<block_kernel> available_kernels();
 
@@ -56,7 +56,7 @@ std::optional<std::size_t> convert_last_subexpression_by_blocks(
     region_policy policy = region_policy::fastest);
 
 // What convert_to_prefix uses: the block scan with the fastest vector kernel that the processor
-// runs; where there is none (the portable kernel is slower than bytes), and in a build
+// runs; where there is none (the generic kernel is slower than bytes), and in a build
 // configured without the block scan, the block scan's driver with every region by bytes, for its
 // compact stack.
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
@@ -161,8 +161,8 @@ bool scan_bytes(scan_state& scan, std::size_t stop) noexcept;
 
 // The block kernels over input[stop, unread): four bytes at a time while the stack is deep
 // enough, byte by byte elsewhere. True once the last sub-expression is complete. Each is defined
-// only where it is built (see processor.hpp); the portable one always is.
-bool scan_blocks_portable(scan_state& scan, std::size_t stop) noexcept;
+// only where it is built (see processor.hpp); the generic one always is.
+bool scan_blocks_generic(scan_state& scan, std::size_t stop) noexcept;
 bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept;
 bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t lanes = 16;
 
-struct portable_lanes {
+struct generic_lanes {
     using vector = vector_bytes;
 
     static vector load_block(const char* from, unsigned& operator_bits) noexcept {
@@ -104,8 +104,8 @@ struct portable_lanes {
 
 }  // namespace
 
-bool scan_blocks_portable(scan_state& scan, std::size_t stop) noexcept {
-    return scan_blocks_with<portable_lanes>(scan, stop);
+bool scan_blocks_generic(scan_state& scan, std::size_t stop) noexcept {
+    return scan_blocks_with<generic_lanes>(scan, stop);
 }
 
 }  // namespace postfix_to_prefix::detail
