@@ -26,6 +26,7 @@ using postfix_to_prefix::detail::available_kernels;
 using postfix_to_prefix::detail::block_kernel;
 using postfix_to_prefix::detail::convert_last_subexpression_by_blocks;
 using postfix_to_prefix::detail::convert_last_subexpression_by_bytes;
+using postfix_to_prefix::detail::convert_last_subexpression_by_bytes_in_regions;
 using postfix_to_prefix::detail::region_length;
 using postfix_to_prefix::detail::region_policy;
 using postfix_to_prefix::detail::stack_window;
@@ -40,22 +41,12 @@ struct scan_outcome {
     }
 };
 
-scan_outcome by_bytes(const std::string& postfix_expr) {
+// A scan of the expression into a buffer of its own.
+template <typename Scan>
+scan_outcome into_own_buffer(const Scan& scan, const std::string& postfix_expr) {
     std::string buffer(postfix_expr.size(), '\0');
     scan_outcome outcome;
-    outcome.start = convert_last_subexpression_by_bytes(postfix_expr.data(), postfix_expr.size(),
-                                                        buffer.data() + buffer.size());
-    if (outcome.start) {
-        outcome.prefix = buffer.substr(*outcome.start);
-    }
-    return outcome;
-}
-
-scan_outcome by_blocks(block_kernel kernel, const std::string& postfix_expr, region_policy policy) {
-    std::string buffer(postfix_expr.size(), '\0');
-    scan_outcome outcome;
-    outcome.start = convert_last_subexpression_by_blocks(
-        kernel, postfix_expr.data(), postfix_expr.size(), buffer.data() + buffer.size(), policy);
+    outcome.start = scan(postfix_expr.data(), postfix_expr.size(), buffer.data() + buffer.size());
     if (outcome.start) {
         outcome.prefix = buffer.substr(*outcome.start);
     }
@@ -65,15 +56,14 @@ scan_outcome by_blocks(block_kernel kernel, const std::string& postfix_expr, reg
 // In place, inside a larger buffer whose bytes on both sides must survive: a wide store that
 // reached past the write position into input not yet read, or in front of the expression, would
 // change the result or the guard bytes.
-scan_outcome by_blocks_in_place(block_kernel kernel, const std::string& postfix_expr,
-                                region_policy policy) {
+template <typename Scan>
+scan_outcome in_place(const Scan& scan, const std::string& postfix_expr) {
     constexpr std::size_t guard = 64;
     const std::string guard_bytes(guard, '#');
     std::string buffer = guard_bytes + postfix_expr + guard_bytes;
     char* const expression = buffer.data() + guard;
     scan_outcome outcome;
-    outcome.start = convert_last_subexpression_by_blocks(kernel, expression, postfix_expr.size(),
-                                                         expression + postfix_expr.size(), policy);
+    outcome.start = scan(expression, postfix_expr.size(), expression + postfix_expr.size());
     if (outcome.start) {
         outcome.prefix =
             std::string(expression + *outcome.start, postfix_expr.size() - *outcome.start);
@@ -84,12 +74,24 @@ scan_outcome by_blocks_in_place(block_kernel kernel, const std::string& postfix_
 }
 
 testing::AssertionResult scans_agree(const std::string& postfix_expr) {
-    const scan_outcome expected = by_bytes(postfix_expr);
+    const scan_outcome expected =
+        into_own_buffer(convert_last_subexpression_by_bytes, postfix_expr);
+    const auto agrees = [&](const auto& scan) {
+        return into_own_buffer(scan, postfix_expr) == expected &&
+               in_place(scan, postfix_expr) == expected;
+    };
+    if (!agrees(convert_last_subexpression_by_bytes_in_regions)) {
+        return testing::AssertionFailure()
+               << "the byte scan in regions differs from the byte scan on a " << postfix_expr.size()
+               << "-byte expression";
+    }
     for (const block_kernel kernel : available_kernels()) {
-        for (const region_policy policy : {region_policy::fastest, region_policy::blocks,
-                                           region_policy::bytes, region_policy::alternate}) {
-            if (!(by_blocks(kernel, postfix_expr, policy) == expected) ||
-                !(by_blocks_in_place(kernel, postfix_expr, policy) == expected)) {
+        for (const region_policy policy :
+             {region_policy::fastest, region_policy::blocks, region_policy::alternate}) {
+            if (!agrees([kernel, policy](const char* input, std::size_t length, char* result_end) {
+                    return convert_last_subexpression_by_blocks(kernel, input, length, result_end,
+                                                                policy);
+                })) {
                 return testing::AssertionFailure()
                        << "the " << postfix_to_prefix::detail::name_of(kernel)
                        << " kernel differs from the byte scan on a " << postfix_expr.size()

@@ -88,8 +88,7 @@ std::optional<std::size_t> convert_last_subexpression(const char* input, std::si
         return convert_last_subexpression_by_blocks(fastest, input, length, result_end);
     }
 #endif
-    return convert_last_subexpression_by_blocks(block_kernel::generic, input, length, result_end,
-                                                region_policy::bytes);
+    return convert_last_subexpression_by_bytes_in_regions(input, length, result_end);
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -38,27 +38,34 @@ std::string_view name_of(block_kernel kernel) noexcept;
 // always there, is last.
 std::vector<block_kernel> available_kernels();
 
-// How a block scan takes the expression's regions of region_length bytes: each by the kernel or
-// by bytes, whichever its bytes suit (what convert_to_prefix does; see scan_chooser.hpp), all by
-// the kernel, all by bytes (what convert_to_prefix does where there is no vector kernel), or by the
-// kernel and by bytes in turn, so that the tests can follow every switch from one to the other.
-enum class region_policy { fastest, blocks, bytes, alternate };
-
 inline constexpr std::size_t region_length = std::size_t{16} * 1024;
 
-// The most waiting operators that a block scan keeps a byte each; those below them are held in
-// compact form (see compact_operators.hpp), four bits each or less. The reference keeps all.
+// The most waiting operators that the block scan's driver keeps a byte each; those below them are
+// held in compact form (see compact_operators.hpp), four bits each or less. The reference keeps
+// all.
 inline constexpr std::size_t stack_window = 4 * region_length;
+
+// How the block scan takes the expression's regions of region_length bytes. The library takes
+// each by the kernel or by bytes, whichever its bytes suit (`fastest`, see scan_chooser.hpp). The
+// other two are for the tests and the benchmarks alone: every region by the kernel (`blocks`), and
+// by the kernel and by bytes in turn (`alternate`), so that the tests follow every switch from one
+// to the other.
+enum class region_policy { fastest, blocks, alternate };
 
 // The block scan with the given kernel, which must be one of available_kernels().
 std::optional<std::size_t> convert_last_subexpression_by_blocks(
     block_kernel kernel, const char* input, std::size_t length, char* result_end,
     region_policy policy = region_policy::fastest);
 
+// The block scan's driver with every region by bytes, and no kernel: the byte scan with the
+// driver's window and compact stack, which a chain needs less memory with.
+std::optional<std::size_t> convert_last_subexpression_by_bytes_in_regions(const char* input,
+                                                                          std::size_t length,
+                                                                          char* result_end);
+
 // What convert_to_prefix uses: the block scan with the fastest vector kernel that the processor
-// runs; where there is none (the generic kernel is slower than bytes), and in a build
-// configured without the block scan, the block scan's driver with every region by bytes, for its
-// compact stack.
+// runs; where there is none (the generic kernel is slower than bytes), and in a build configured
+// without the block scan, convert_last_subexpression_by_bytes_in_regions.
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
                                                       char* result_end);
 
