@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Every block kernel against the byte scan, which each must match byte for byte: on every shape,
-// on malformed expressions and surplus operands, at lengths around the 4-byte blocks and 16 KiB
-// regions, into a buffer of its own and in place, with every way of taking the regions. And the
-// choice between a kernel and bytes, region by region, from the times measured.
+// Every block kernel, and the driver with every region by bytes, against the byte scan, which
+// each must match byte for byte: on every shape, on malformed expressions and surplus operands, at
+// lengths around the 4-byte blocks and 16 KiB regions, into a buffer of its own and in place, with
+// every way of taking the regions. And the choice between a kernel and bytes, region by region,
+// from the region's bytes alone.
 
 #include "scans.hpp"
 
