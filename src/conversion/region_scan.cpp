@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -51,12 +52,24 @@ void move_in(scan_state& scan, compact_operators& moved_out, std::size_t filled)
 // A scan stops as complete when an operand empties its window. With operators moved out, the
 // operand's sub-expression goes on completing those of them that are marked, as the byte scan
 // does; true if it completes the last of all.
+//
+// The completion is complete_operators of scans.hpp written out on the stack in memory: as that
+// template, inlined or not, it changes how the driver's loop is laid out, and the benchmarks
+// measure the bytes on a left-deep chain 9% to 15% slower.
 bool complete_past_window(scan_state& scan, compact_operators& moved_out) noexcept {
     while (moved_out.size() > 0) {
         move_in(scan, moved_out, filled_by_move_in);
         std::size_t depth = scan.depth;
         char* written_from = scan.written_from;
-        const bool complete = complete_operators(scan.stack, depth, written_from);
+        std::uint8_t* const stack = scan.stack;
+        bool complete = true;
+        while ((stack[depth] & right_operand_done) != 0) {
+            *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
+        }
+        if (depth != 0) {
+            stack[depth] |= right_operand_done;
+            complete = false;
+        }
         scan.depth = depth;
         scan.written_from = written_from;
         if (!complete) {

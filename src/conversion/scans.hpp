@@ -74,7 +74,8 @@ std::optional<std::size_t> convert_last_subexpression(const char* input, std::si
 
 // Marks a waiting operator whose right-hand operand is complete. Operators are ASCII, so the high
 // bit of the byte is free to carry that one fact.
-inline constexpr std::uint8_t right_operand_done = 0x80U;
+inline constexpr unsigned right_operand_done_bit = 7;
+inline constexpr std::uint8_t right_operand_done = 1U << right_operand_done_bit;
 
 // Room that a scan's stack keeps past its top, for the block kernels' 8-byte store there.
 inline constexpr std::size_t stack_slack = 8;
@@ -130,38 +131,72 @@ inline scan_state start_scan(const char* input, std::size_t length, char* result
     return scan;
 }
 
-// A sub-expression just written completes every waiting operator on top whose right-hand
-// operand was already done, and then is the right-hand operand of the next. True once it is the
-// last sub-expression, the stack empty.
-inline bool complete_operators(std::uint8_t* stack, std::size_t& depth,
-                               char*& written_from) noexcept {
-    while ((stack[depth] & right_operand_done) != 0) {
-        *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
-    }
-    if (depth == 0) {
-        return true;
-    }
-    stack[depth] |= right_operand_done;
-    return false;
-}
-
-// Takes one byte read from the back, with the stack in memory. True once the last sub-expression
-// is complete.
+// The step that takes one byte, written once for the stacks that it runs on: the block kernels'
+// bytes, on the stack in memory (stack_in_memory), and the planner's, on lanes (block_plans.cpp),
+// which works out at compile time what four bytes come to. The byte scan has it written out, with
+// the top of the stack in a register (byte_scan.cpp), and so has the driver its completions past
+// the window (region_scan.cpp): shared, they measured slower.
 //
 // Read from the back, a postfix expression names each operator first, then its right-hand
 // operand, then its left-hand one: the mirror image of prefix order. So an operand is written as
 // it is met, and each operator once both its operands are written, from the back of the result
 // towards the front. The write position never passes the read position, as the operators still
 // waiting, read but not yet written, always lie between them.
-inline bool take_byte(char symbol, std::uint8_t* stack, std::size_t& depth,
-                      char*& written_from) noexcept {
-    if (is_operator(symbol)) {
-        stack[++depth] = static_cast<std::uint8_t>(symbol);
+//
+// A `Stack` has push(symbol), top_marked(), top() (what is written for the top: the operator,
+// without its mark), pop(), mark_top() and at_floor(): at its floor, the stack has nothing that an
+// operand can complete or mark. `write(symbol)` writes one symbol in front of the result so far.
+
+// A sub-expression just written completes every waiting operator on top whose right-hand
+// operand was already done, and then is the right-hand operand of the next. True once the stack
+// is at its floor: for a scan, once the last sub-expression is complete.
+template <typename Stack, typename Write>
+constexpr bool complete_operators(Stack& stack, const Write& write) {
+    while (stack.top_marked()) {
+        write(stack.top());
+        stack.pop();
+    }
+    if (stack.at_floor()) {
+        return true;
+    }
+    stack.mark_top();
+    return false;
+}
+
+// Takes one symbol read from the back: an operator waits, an operand is written and completes
+// what it can. True once the stack is at its floor.
+template <typename Symbol, typename Stack, typename Write>
+constexpr bool take_symbol(bool is_operator, Symbol symbol, Stack& stack, const Write& write) {
+    if (is_operator) {
+        stack.push(symbol);
         return false;
     }
-    *--written_from = symbol;
-    return complete_operators(stack, depth, written_from);
+    write(symbol);
+    return complete_operators(stack, write);
 }
+
+// A scan's stack as it is in memory, stack[depth] its top, over the scan's own depth: the kernels
+// go on with the stack where a step leaves it.
+class stack_in_memory {
+  public:
+    stack_in_memory(std::uint8_t* stack, std::size_t& depth) noexcept
+        : stack_(stack), depth_(depth) {}
+
+    void push(char symbol) noexcept { stack_[++depth_] = static_cast<std::uint8_t>(symbol); }
+    [[nodiscard]] bool top_marked() const noexcept {
+        return (stack_[depth_] & right_operand_done) != 0;
+    }
+    [[nodiscard]] char top() const noexcept {
+        return static_cast<char>(stack_[depth_] & ~right_operand_done);
+    }
+    void pop() noexcept { --depth_; }
+    void mark_top() noexcept { stack_[depth_] |= right_operand_done; }
+    [[nodiscard]] bool at_floor() const noexcept { return depth_ == 0; }
+
+  private:
+    std::uint8_t* stack_;
+    std::size_t& depth_;  // NOLINT(*-avoid-const-or-ref-data-members): the scan's, kept up to date
+};
 
 // The byte scan over input[stop, unread). True once the last sub-expression is complete.
 bool scan_bytes(scan_state& scan, std::size_t stop) noexcept;
