@@ -59,6 +59,7 @@ static_assert(least_depth >= lane_count && least_depth >= carried + stack_load -
 // The 64 bits of half `half` (lanes 8 * half to 8 * half + 7, the first in the lowest byte) of a
 // vector with `inside` in lanes [first, first + count) and `outside` in the others: the masks of
 // the vector kernels, as their constants take them.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): lanes, then bytes, as the comment says
 constexpr std::uint64_t half_of_lanes(unsigned half, unsigned first, unsigned count,
                                       std::uint8_t inside, std::uint8_t outside = 0) {
     std::uint64_t bits = 0;
