@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Throughput of convert_to_prefix on four shapes of expression from 1 KiB to 64 MiB, with the
-// expression lent and handed over; of each of the library's scans on its own, the byte scan and
-// the block scan taking every region by blocks, with the processor's fastest kernel and with the
-// portable one; and of the stack-of-strings model, whose time
-// grows with the square of the length, up to 256 KiB.
+// expression lent and handed over; of each of the library's scans on its own, the byte scan, the
+// block scan's driver with every region by bytes, and the block scan taking every region by the
+// kernel, with the processor's fastest kernel and with the generic one; of the compact stack;
+// and of the stack-of-strings model, whose time grows with the square of the length, up to
+// 256 KiB.
 
 #include <benchmark/benchmark.h>
 
@@ -50,54 +51,53 @@ void conversion_in_place(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// Each scan writes into a fresh buffer, made as the lent form makes its result.
-void byte_scan(benchmark::State& state, const std::string& shape) {
-    time_conversion(state, shape, [](const std::string& postfix_expr) {
-        std::string prefix(postfix_expr.size(), '\0');
-        static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_bytes(
-            postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size()));
-        return prefix;
-    });
-}
-
-// The block scan's driver with a kernel, every region as the policy says.
-std::string scan_in_regions(postfix_to_prefix::detail::block_kernel kernel,
-                            postfix_to_prefix::detail::region_policy policy,
-                            const std::string& postfix_expr) {
+// One of the library's scans, into a fresh buffer made as the lent form makes its result.
+template <typename Scan>
+std::string scanned(const Scan& scan, const std::string& postfix_expr) {
     std::string prefix(postfix_expr.size(), '\0');
-    static_cast<void>(postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
-        kernel, postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size(), policy));
+    static_cast<void>(
+        scan(postfix_expr.data(), postfix_expr.size(), prefix.data() + prefix.size()));
     return prefix;
 }
 
-std::string scan_by_blocks(postfix_to_prefix::detail::block_kernel kernel,
-                           const std::string& postfix_expr) {
-    return scan_in_regions(kernel, postfix_to_prefix::detail::region_policy::blocks, postfix_expr);
+void byte_scan(benchmark::State& state, const std::string& shape) {
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
+        return scanned(postfix_to_prefix::detail::convert_last_subexpression_by_bytes,
+                       postfix_expr);
+    });
 }
 
-// The driver with every region by bytes, as where there is no vector kernel: the byte scan with
-// the compact stack.
+// The block scan's driver with every region by bytes, as where there is no vector kernel: the
+// byte scan with the compact stack.
 void bytes_in_regions(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
-        return scan_in_regions(postfix_to_prefix::detail::block_kernel::portable,
-                               postfix_to_prefix::detail::region_policy::bytes, postfix_expr);
+        return scanned(postfix_to_prefix::detail::convert_last_subexpression_by_bytes_in_regions,
+                       postfix_expr);
+    });
+}
+
+// The block scan with a kernel, every region by the kernel.
+void every_region_by_kernel(benchmark::State& state, const std::string& shape,
+                            postfix_to_prefix::detail::block_kernel kernel) {
+    time_conversion(state, shape, [kernel](const std::string& postfix_expr) {
+        return scanned(
+            [kernel](const char* input, std::size_t length, char* result_end) {
+                return postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
+                    kernel, input, length, result_end,
+                    postfix_to_prefix::detail::region_policy::blocks);
+            },
+            postfix_expr);
     });
 }
 
 // With the processor's fastest kernel.
 void block_scan(benchmark::State& state, const std::string& shape) {
-    const postfix_to_prefix::detail::block_kernel kernel =
-        postfix_to_prefix::detail::available_kernels().front();
-    time_conversion(state, shape, [kernel](const std::string& postfix_expr) {
-        return scan_by_blocks(kernel, postfix_expr);
-    });
+    every_region_by_kernel(state, shape, postfix_to_prefix::detail::available_kernels().front());
 }
 
-// With the portable kernel, which processors without a kernel of their own run.
-void portable_kernel(benchmark::State& state, const std::string& shape) {
-    time_conversion(state, shape, [](const std::string& postfix_expr) {
-        return scan_by_blocks(postfix_to_prefix::detail::block_kernel::portable, postfix_expr);
-    });
+// With the generic kernel, the block kernel in plain C++.
+void generic_kernel(benchmark::State& state, const std::string& shape) {
+    every_region_by_kernel(state, shape, postfix_to_prefix::detail::block_kernel::generic);
 }
 
 void string_stack_model(benchmark::State& state, const std::string& shape) {
@@ -160,7 +160,7 @@ BENCHMARK_CAPTURE(compact_stack, taking_turns, true)
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
-    BENCHMARK_CAPTURE(portable_kernel, id, shape)     \
+    BENCHMARK_CAPTURE(generic_kernel, id, shape)      \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \

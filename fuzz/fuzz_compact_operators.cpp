@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compact_operators.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace {
 
@@ -38,15 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         // 1: all one entry; 2: entries in turn; 3: runs of a few of each.
-        std::vector<std::uint8_t> batch(count);
+        std::vector<std::uint8_t> pushed(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t which = (what & 3U) == 1   ? what
                                       : (what & 3U) == 2 ? what + i
                                                          : what + i / 7;
-            batch[i] = entries[which % entries.size()];
+            pushed[i] = entries[which % entries.size()];
         }
-        stack.push(batch.data(), batch.size());
-        model.insert(model.end(), batch.begin(), batch.end());
+        stack.push(pushed.data(), pushed.size());
+        model.insert(model.end(), pushed.begin(), pushed.end());
         if (stack.size() != model.size()) {
             std::abort();
         }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The compact stack of waiting operators against a plain one: whatever is pushed, alike or not,
-// in whatever batches, comes back in the same order, popped in whatever batches.
+// however many at a time, comes back in the same order, popped however many at a time.
 
 #include "compact_operators.hpp"
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace {
 
@@ -32,30 +32,30 @@ std::vector<std::uint8_t> every_entry() {
     return entries;
 }
 
-// A batch of random length: all one entry, or entries at random, or runs of a few entries, so
-// that batches of each kind meet.
-std::vector<std::uint8_t> random_batch(std::mt19937_64& engine) {
+// Entries for one push, as many as chance gives: all one entry, or entries at random, or runs of
+// a few entries, so that pushes of each kind meet.
+std::vector<std::uint8_t> random_push(std::mt19937_64& engine) {
     const std::vector<std::uint8_t> entries = every_entry();
-    std::uniform_int_distribution<std::size_t> batch_length(0, 300);
+    std::uniform_int_distribution<std::size_t> push_length(0, 300);
     std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
-    std::vector<std::uint8_t> batch(batch_length(engine));
+    std::vector<std::uint8_t> pushed(push_length(engine));
     const std::uint8_t alike = entries[pick(engine)];
     switch (std::uniform_int_distribution<int>(0, 2)(engine)) {
         case 0:
-            std::fill(batch.begin(), batch.end(), alike);
+            std::fill(pushed.begin(), pushed.end(), alike);
             break;
         case 1:
-            for (std::uint8_t& entry : batch) {
+            for (std::uint8_t& entry : pushed) {
                 entry = entries[pick(engine)];
             }
             break;
         default:
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                batch[i] = entries[(i / 40) % entries.size()];
+            for (std::size_t i = 0; i < pushed.size(); ++i) {
+                pushed[i] = entries[(i / 40) % entries.size()];
             }
             break;
     }
-    return batch;
+    return pushed;
 }
 
 // Pops `count` entries off both stacks and compares them.
@@ -72,8 +72,7 @@ testing::AssertionResult pops_alike(compact_operators& stack, std::vector<std::u
     return testing::AssertionSuccess();
 }
 
-// Random batches pushed and popped in random batches, the stack's size going up and down
-// through zero.
+// Random pushes and pops of random lengths, the stack's size going up and down through zero.
 TEST(CompactOperators, GiveBackWhatWasPushedInOrder) {
     std::mt19937_64 engine(17);
     std::uniform_int_distribution<std::size_t> pop_length(0, 600);
@@ -81,9 +80,9 @@ TEST(CompactOperators, GiveBackWhatWasPushedInOrder) {
     std::vector<std::uint8_t> model;
     for (int round = 0; round < 4000; ++round) {
         if (round % 3 != 2) {
-            const std::vector<std::uint8_t> batch = random_batch(engine);
-            stack.push(batch.data(), batch.size());
-            model.insert(model.end(), batch.begin(), batch.end());
+            const std::vector<std::uint8_t> pushed = random_push(engine);
+            stack.push(pushed.data(), pushed.size());
+            model.insert(model.end(), pushed.begin(), pushed.end());
             ASSERT_EQ(stack.size(), model.size());
         } else {
             ASSERT_TRUE(pops_alike(stack, model, std::min(pop_length(engine), model.size())))
@@ -93,23 +92,23 @@ TEST(CompactOperators, GiveBackWhatWasPushedInOrder) {
     EXPECT_TRUE(pops_alike(stack, model, model.size()));
 }
 
-// One long batch of every entry in turn, popped back one entry at a time and then in batches
-// that start and end anywhere in a packed block of 32.
-TEST(CompactOperators, PopFromAnywhereInAPackedBatch) {
+// One long push of every entry in turn, popped back one entry at a time and then in pops that
+// start and end anywhere in a packed group of 32.
+TEST(CompactOperators, PopFromAnywhereInAPackedGroup) {
     const std::vector<std::uint8_t> entries = every_entry();
-    std::vector<std::uint8_t> batch(1000);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        batch[i] = entries[(i * 7) % entries.size()];
+    std::vector<std::uint8_t> pushed(1000);
+    for (std::size_t i = 0; i < pushed.size(); ++i) {
+        pushed[i] = entries[(i * 7) % entries.size()];
     }
     for (const std::size_t first_pops : {0U, 1U, 31U, 33U, 64U}) {
         compact_operators stack;
-        stack.push(batch.data(), batch.size());
-        std::size_t left = batch.size();
+        stack.push(pushed.data(), pushed.size());
+        std::size_t left = pushed.size();
         for (std::size_t i = 0; i < first_pops; ++i) {
             std::uint8_t entry = 0;
             stack.pop(&entry, 1);
             --left;
-            ASSERT_EQ(entry, batch[left]) << first_pops;
+            ASSERT_EQ(entry, pushed[left]) << first_pops;
         }
         for (std::size_t count = 1; left > 0; count = count * 3 % 97 + 1) {
             const std::size_t taken = std::min(count, left);
@@ -117,7 +116,7 @@ TEST(CompactOperators, PopFromAnywhereInAPackedBatch) {
             stack.pop(popped.data(), taken);
             left -= taken;
             ASSERT_TRUE(std::equal(popped.begin(), popped.end(),
-                                   batch.begin() + static_cast<std::ptrdiff_t>(left)))
+                                   pushed.begin() + static_cast<std::ptrdiff_t>(left)))
                 << first_pops << " " << left;
         }
     }

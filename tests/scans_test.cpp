@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Every block kernel against the byte scan, which each must match byte for byte: on every shape,
-// on malformed expressions and surplus operands, at lengths around the 4-byte blocks and 16 KiB
-// regions, into a buffer of its own and in place, with every way of taking the regions. And the
-// choice between a kernel and bytes, region by region, from the times measured.
+// Every block kernel, and the driver with every region by bytes, against the byte scan, which
+// each must match byte for byte: on every shape, on malformed expressions and surplus operands, at
+// lengths around the 4-byte blocks and 16 KiB regions, into a buffer of its own and in place, with
+// every way of taking the regions. And the choice between a kernel and bytes, region by region,
+// from the region's bytes alone.
 
 #include "scans.hpp"
 
@@ -19,7 +20,6 @@
 
 #include "expression_shapes.hpp"
 #include "scan_chooser.hpp"
-#include "scan_state.hpp"
 
 namespace {
 
@@ -27,6 +27,7 @@ using postfix_to_prefix::detail::available_kernels;
 using postfix_to_prefix::detail::block_kernel;
 using postfix_to_prefix::detail::convert_last_subexpression_by_blocks;
 using postfix_to_prefix::detail::convert_last_subexpression_by_bytes;
+using postfix_to_prefix::detail::convert_last_subexpression_by_bytes_in_regions;
 using postfix_to_prefix::detail::region_length;
 using postfix_to_prefix::detail::region_policy;
 using postfix_to_prefix::detail::stack_window;
@@ -41,22 +42,12 @@ struct scan_outcome {
     }
 };
 
-scan_outcome by_bytes(const std::string& postfix_expr) {
+// A scan of the expression into a buffer of its own.
+template <typename Scan>
+scan_outcome into_own_buffer(const Scan& scan, const std::string& postfix_expr) {
     std::string buffer(postfix_expr.size(), '\0');
     scan_outcome outcome;
-    outcome.start = convert_last_subexpression_by_bytes(postfix_expr.data(), postfix_expr.size(),
-                                                        buffer.data() + buffer.size());
-    if (outcome.start) {
-        outcome.prefix = buffer.substr(*outcome.start);
-    }
-    return outcome;
-}
-
-scan_outcome by_blocks(block_kernel kernel, const std::string& postfix_expr, region_policy policy) {
-    std::string buffer(postfix_expr.size(), '\0');
-    scan_outcome outcome;
-    outcome.start = convert_last_subexpression_by_blocks(
-        kernel, postfix_expr.data(), postfix_expr.size(), buffer.data() + buffer.size(), policy);
+    outcome.start = scan(postfix_expr.data(), postfix_expr.size(), buffer.data() + buffer.size());
     if (outcome.start) {
         outcome.prefix = buffer.substr(*outcome.start);
     }
@@ -66,15 +57,14 @@ scan_outcome by_blocks(block_kernel kernel, const std::string& postfix_expr, reg
 // In place, inside a larger buffer whose bytes on both sides must survive: a wide store that
 // reached past the write position into input not yet read, or in front of the expression, would
 // change the result or the guard bytes.
-scan_outcome by_blocks_in_place(block_kernel kernel, const std::string& postfix_expr,
-                                region_policy policy) {
+template <typename Scan>
+scan_outcome in_place(const Scan& scan, const std::string& postfix_expr) {
     constexpr std::size_t guard = 64;
     const std::string guard_bytes(guard, '#');
     std::string buffer = guard_bytes + postfix_expr + guard_bytes;
     char* const expression = buffer.data() + guard;
     scan_outcome outcome;
-    outcome.start = convert_last_subexpression_by_blocks(kernel, expression, postfix_expr.size(),
-                                                         expression + postfix_expr.size(), policy);
+    outcome.start = scan(expression, postfix_expr.size(), expression + postfix_expr.size());
     if (outcome.start) {
         outcome.prefix =
             std::string(expression + *outcome.start, postfix_expr.size() - *outcome.start);
@@ -85,12 +75,24 @@ scan_outcome by_blocks_in_place(block_kernel kernel, const std::string& postfix_
 }
 
 testing::AssertionResult scans_agree(const std::string& postfix_expr) {
-    const scan_outcome expected = by_bytes(postfix_expr);
+    const scan_outcome expected =
+        into_own_buffer(convert_last_subexpression_by_bytes, postfix_expr);
+    const auto agrees = [&](const auto& scan) {
+        return into_own_buffer(scan, postfix_expr) == expected &&
+               in_place(scan, postfix_expr) == expected;
+    };
+    if (!agrees(convert_last_subexpression_by_bytes_in_regions)) {
+        return testing::AssertionFailure()
+               << "the byte scan in regions differs from the byte scan on a " << postfix_expr.size()
+               << "-byte expression";
+    }
     for (const block_kernel kernel : available_kernels()) {
-        for (const region_policy policy : {region_policy::fastest, region_policy::blocks,
-                                           region_policy::bytes, region_policy::alternate}) {
-            if (!(by_blocks(kernel, postfix_expr, policy) == expected) ||
-                !(by_blocks_in_place(kernel, postfix_expr, policy) == expected)) {
+        for (const region_policy policy :
+             {region_policy::fastest, region_policy::blocks, region_policy::alternate}) {
+            if (!agrees([kernel, policy](const char* input, std::size_t length, char* result_end) {
+                    return convert_last_subexpression_by_blocks(kernel, input, length, result_end,
+                                                                policy);
+                })) {
                 return testing::AssertionFailure()
                        << "the " << postfix_to_prefix::detail::name_of(kernel)
                        << " kernel differs from the byte scan on a " << postfix_expr.size()
@@ -199,16 +201,16 @@ TEST(ScansAgreeOnRandomBytes, ForEveryPatternOfOperators) {
     }
 }
 
-// The kernels listed are each the one named, not the portable one under another name, and the
-// portable one comes last. A build for x86-64 or AArch64 has its processor's kernel first.
+// The kernels listed are each the one named, not the generic one under another name, and the
+// generic one comes last. A build for x86-64 or AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
     using postfix_to_prefix::detail::scan_of;
     const std::vector<block_kernel> kernels = available_kernels();
     ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(kernels.back(), block_kernel::portable);
+    EXPECT_EQ(kernels.back(), block_kernel::generic);
     for (const block_kernel kernel : kernels) {
-        if (kernel != block_kernel::portable) {
-            EXPECT_NE(scan_of(kernel), scan_of(block_kernel::portable))
+        if (kernel != block_kernel::generic) {
+            EXPECT_NE(scan_of(kernel), scan_of(block_kernel::generic))
                 << postfix_to_prefix::detail::name_of(kernel);
         }
     }

@@ -3,29 +3,33 @@
 #pragma once
 
 // The block kernels' one loop, over the vector operations of a processor family (the `Lanes` of
-// block_kernel_ssse3.cpp, block_kernel_neon.cpp and block_kernel_portable.cpp). Included by those
+// block_kernel_ssse3.cpp, block_kernel_neon.cpp and block_kernel_generic.cpp). Included by those
 // files alone.
 //
-// `Lanes` gives a 16-byte `vector` laid out as block_plans.hpp says, and these operations:
+// `Lanes` gives a 16-byte `vector` laid out as block_plans.hpp says, and these operations, each
+// with the lanes of block_plans.hpp and its numbers as they are now:
 // - `load_block(from, operator_bits)`: lanes 0-3 from[0..3], the rest zero; sets bit i of
 //   operator_bits when from[i] is an operator;
-// - `load_innermost(from)`: lanes 9-15 from[1..7], the rest zero;
-// - `load_below(from)`: lanes 4-8 from[3..7], the rest zero;
+// - `load_innermost(from)`: the carried lanes, 9-15, from[1..7] (the last seven of eight bytes),
+//   the rest zero;
+// - `load_below(from)`: the lanes below them, 4-8, from[3..7] (the last five of eight bytes, moved
+//   up by below_shift lanes), the rest zero;
 // - `high_bits(from)`: the high bits of from[0..15], from[i]'s in bit i;
 // - `high_bits(vector)`: the same of the vector's lanes;
 // - `either(a, b)`, `without_marks(v)` (clears the high bit of lanes 4-15), `with_bits(v,
 //   bytes)` (sets the bits of `bytes` in each lane) and `shuffle(v, control)`;
 // - `store(to, v)`: all sixteen lanes to to[0..15];
-// - `lanes_8_to_15(v)`: those lanes as one word, lane 8 its lowest byte.
+// - `lanes_8_to_15(v)`: the upper half, lanes 8-15, as one word, lane 8 its lowest byte.
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "block_plans.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 
@@ -39,29 +43,44 @@ namespace postfix_to_prefix::detail {
 #define POSTFIX_TO_PREFIX_OUT_OF_LINE
 #endif
 
-// The marks of the 64 stack entries from stack[depth - 70] to stack[depth - 7], the last one's in
-// bit 63; entries below the sentinel count as unmarked.
+// The kernel's marks of waiting operators, one bit each, the innermost's the highest.
+inline constexpr unsigned mark_bits = std::numeric_limits<std::uint64_t>::digits;
+static_assert(mark_bits % lane_count == 0 && mark_bits >= lane_count + carried);
+
+// The marks are loaded again, from the vector and the stack, when fewer of them than this are
+// right: enough for the key, and for all that a block can pop.
+inline constexpr unsigned least_marks_known = 8;
+static_assert(least_marks_known >= known_operators && least_marks_known >= most_popped);
+
+// The marks of the mark_bits stack entries below the carried ones, from stack[depth - carried]
+// down, that one's in the highest bit; entries below the sentinel count as unmarked.
 template <typename Lanes>
 POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_innermost(const std::uint8_t* stack,
                                                                   std::size_t depth) noexcept {
+    constexpr std::size_t outermost = carried + mark_bits - 1;  // how far below the top it lies
     std::uint64_t marks = 0;
-    if (depth < 71) {
-        for (std::size_t below = 0; below < 64 && below + 7 <= depth; ++below) {
-            marks |= static_cast<std::uint64_t>(stack[depth - 7 - below] >> 7U) << (63 - below);
+    if (depth <= outermost) {
+        for (std::size_t below = 0; below < mark_bits && below + carried <= depth; ++below) {
+            marks |=
+                static_cast<std::uint64_t>(stack[depth - carried - below] >> right_operand_done_bit)
+                << (mark_bits - 1 - below);
         }
         return marks;
     }
-    for (std::size_t part = 0; part < 4; ++part) {
-        marks |= static_cast<std::uint64_t>(Lanes::high_bits(stack + depth - 70 + 16 * part))
-                 << (16U * part);
+    for (std::size_t part = 0; part < mark_bits / lane_count; ++part) {
+        marks |= static_cast<std::uint64_t>(
+                     Lanes::high_bits(stack + depth - outermost + lane_count * part))
+                 << (lane_count * part);
     }
     return marks;
 }
 
-// Lanes 15 - pushed to 15 of v to to[0..pushed], and zeros after them up to to[7].
+// The last lanes of v, from lane_count - 1 - pushed on, to to[0..pushed], and zeros after them up
+// to the end of the upper half's word.
 template <typename Lanes>
 void store_innermost(std::uint8_t* to, const typename Lanes::vector& v, unsigned pushed) noexcept {
-    const std::uint64_t last = Lanes::lanes_8_to_15(v) >> (8U * (7U - pushed));
+    static_assert(block + 1 <= lane_count / 2, "what a block pushes, and one more, fits the word");
+    const std::uint64_t last = Lanes::lanes_8_to_15(v) >> (8U * (lane_count / 2 - 1 - pushed));
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(to, &last, sizeof last);
     } else {
@@ -80,10 +99,10 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     std::size_t depth = scan.depth;
     char* written_from = scan.written_from;
 
-    // The seven innermost waiting operators, in lanes 9-15 (lanes 0-8 zero), once loaded.
+    // The carried innermost waiting operators, in their lanes (the others zero), once loaded.
     vector innermost{};
     bool innermost_loaded = false;
-    // Their marks, and those of the operators below them, as bits: the innermost's in bit 63.
+    // Their marks, and those of the operators below them, as bits: the innermost's the highest.
     // The key is made from these with a few integer instructions, rather than from the vector.
     // Only the top `marks_known` bits are right; when too few are, they are loaded again.
     std::uint64_t marks = 0;
@@ -97,13 +116,16 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     const auto step = [&](char symbol) {
         innermost_loaded = false;
         const std::size_t before = depth;
-        const bool done = take_byte(symbol, stack, depth, written_from);
+        stack_in_memory in_memory(stack, depth);
+        const bool done = take_symbol(is_operator(symbol), symbol, in_memory,
+                                      [&written_from](char written) { *--written_from = written; });
         if (depth > before) {
             marks >>= 1U;
-            marks_known = std::min(marks_known + 1, 64U);
+            marks_known = std::min(marks_known + 1, mark_bits);
         } else {
-            const auto popped = static_cast<unsigned>(std::min<std::size_t>(before - depth, 63));
-            marks = (marks << popped) | (std::uint64_t{1} << 63U);
+            const auto popped =
+                static_cast<unsigned>(std::min<std::size_t>(before - depth, mark_bits - 1));
+            marks = (marks << popped) | (std::uint64_t{1} << (mark_bits - 1));
             marks_known = marks_known > popped ? marks_known - popped : 0;
         }
         return done;
@@ -115,16 +137,18 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
             complete = step(input[--unread]);
             continue;
         }
+        // The eight bytes that end at the top.
         if (!innermost_loaded) {
-            innermost = Lanes::load_innermost(stack + depth - 7);
+            innermost = Lanes::load_innermost(stack + depth - (stack_load - 1));
             innermost_loaded = true;
         }
-        if (marks_known < 8) {
-            // The seven innermost from the register, the rest from the stack below them: the
+        if (marks_known < least_marks_known) {
+            // The carried ones from the register, the rest from the stack below them: the
             // stack's top was stored moments ago, and loading it would wait for that store.
-            marks = (static_cast<std::uint64_t>(Lanes::high_bits(innermost)) << 48U) |
-                    (marks_below_innermost<Lanes>(stack, depth) >> 7U);
-            marks_known = 64;
+            marks = (static_cast<std::uint64_t>(Lanes::high_bits(innermost))
+                     << (mark_bits - lane_count)) |
+                    (marks_below_innermost<Lanes>(stack, depth) >> carried);
+            marks_known = mark_bits;
         }
 
         // The key comes from the block and the marks alone, so that the next block's key never
@@ -132,7 +156,8 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         unsigned operator_bits = 0;
         const vector bytes = Lanes::load_block(input + unread - block, operator_bits);
         const std::size_t key =
-            operator_bits | static_cast<std::size_t>(marks >> (64 - known_operators)) << block;
+            operator_bits | static_cast<std::size_t>(marks >> (mark_bits - known_operators))
+                                << block;
         const block_move& move = block_moves[key];
         if (move.falls_back != 0) {
             for (unsigned i = 0; i < block && !complete; ++i) {
@@ -142,22 +167,25 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         }
         const block_shuffles& plan = block_shuffle_plans[key];
 
+        // Those below from the eight bytes that end under the carried ones.
         const vector symbols =
-            Lanes::either(Lanes::either(innermost, bytes), Lanes::load_below(stack + depth - 14));
+            Lanes::either(Lanes::either(innermost, bytes),
+                          Lanes::load_below(stack + depth - carried - (stack_load - 1)));
 
-        // Written 16 bytes at a time, of which the last `written` are the result's. The store
-        // reaches 16 bytes back from the write position, which lies as many bytes past the read
-        // position as operators wait (each byte read is written, or waits on the stack): with at
-        // least 16 waiting it never reaches the input still to be read, and what it leaves in
-        // front of the result is overwritten later.
-        Lanes::store(written_from - 16, Lanes::shuffle(Lanes::without_marks(symbols), plan.output));
+        // Written a vector at a time, of which the last `written` bytes are the result's. The
+        // store reaches lane_count bytes back from the write position, which lies as many bytes
+        // past the read position as operators wait (each byte read is written, or waits on the
+        // stack): with least_depth waiting it never reaches the input still to be read, and what
+        // it leaves in front of the result is overwritten later.
+        Lanes::store(written_from - lane_count,
+                     Lanes::shuffle(Lanes::without_marks(symbols), plan.output));
         written_from -= move.written;
 
         innermost = Lanes::with_bits(Lanes::shuffle(symbols, plan.carry), plan.marks);
         depth = depth - move.popped + move.pushed;
         marks = ((marks << move.popped) >> move.pushed) |
-                (static_cast<std::uint64_t>(move.marks_set) << 48U);
-        marks_known = std::min(marks_known - move.popped + move.pushed, 64U);
+                (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
+        marks_known = std::min(marks_known - move.popped + move.pushed, mark_bits);
         // What changed on the stack, the new top of what was there (its mark) and what was
         // pushed, stored from there up; the bytes past the top are never read.
         store_innermost<Lanes>(stack + depth - move.pushed, innermost, move.pushed);

@@ -18,7 +18,7 @@
 
 #include "block_kernel.hpp"
 #include "block_plans.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
@@ -35,26 +35,37 @@ struct neon_lanes {
             vorr_u8(vorr_u8(vorr_u8(vceq_u8(low, vdup_n_u8('+')), vceq_u8(low, vdup_n_u8('-'))),
                             vorr_u8(vceq_u8(low, vdup_n_u8('*')), vceq_u8(low, vdup_n_u8('/')))),
                     vceq_u8(low, vdup_n_u8('^')));
-        const uint8x8_t weights = vcreate_u8(0x0000000008040201ULL);
+        constexpr std::uint64_t lane_bits = [] {
+            std::uint64_t bits = 0;  // bit i in the lane of byte i
+            for (unsigned lane = 0; lane < block; ++lane) {
+                bits |= std::uint64_t{1U << lane} << (8U * lane);
+            }
+            return bits;
+        }();
+        const uint8x8_t weights = vcreate_u8(lane_bits);
         operator_bits = vaddv_u8(vand_u8(operators, weights));
         return bytes;
     }
 
+    // The upper half, less its first lane.
     static vector load_innermost(const std::uint8_t* from) noexcept {
+        static_assert(first_carried_lane == lane_count / 2 + 1);
         return vcombine_u8(vdup_n_u8(0), vset_lane_u8(0, vld1_u8(from), 0));
     }
 
     static vector load_below(const std::uint8_t* from) noexcept {
         const uint8x16_t eight = vcombine_u8(vld1_u8(from), vdup_n_u8(0));
-        const uint8x16_t lanes_4_to_8 = vreinterpretq_u8_u64(
-            vcombine_u64(vcreate_u64(0xFFFFFFFF00000000ULL), vcreate_u64(0xFF)));
-        return vandq_u8(vextq_u8(vdupq_n_u8(0), eight, 15), lanes_4_to_8);
+        const uint8x16_t below_lanes = vreinterpretq_u8_u64(
+            vcombine_u64(vcreate_u64(half_of_lanes(0, first_below_lane, loaded_below, 0xFF)),
+                         vcreate_u64(half_of_lanes(1, first_below_lane, loaded_below, 0xFF))));
+        return vandq_u8(vextq_u8(vdupq_n_u8(0), eight, lane_count - below_shift), below_lanes);
     }
 
     static unsigned high_bits(vector v) noexcept {
         constexpr std::array<std::int8_t, 16> places = {0, 1, 2, 3, 4, 5, 6, 7,
                                                         0, 1, 2, 3, 4, 5, 6, 7};
-        const uint8x16_t bits = vshlq_u8(vshrq_n_u8(v, 7), vld1q_s8(places.data()));
+        const uint8x16_t bits =
+            vshlq_u8(vshrq_n_u8(v, right_operand_done_bit), vld1q_s8(places.data()));
         return static_cast<unsigned>(vaddv_u8(vget_low_u8(bits))) |
                static_cast<unsigned>(vaddv_u8(vget_high_u8(bits))) << 8U;
     }
@@ -66,8 +77,11 @@ struct neon_lanes {
     static vector either(vector a, vector b) noexcept { return vorrq_u8(a, b); }
 
     static vector without_marks(vector v) noexcept {
-        const uint8x16_t keep = vreinterpretq_u8_u64(
-            vcombine_u64(vcreate_u64(0x7F7F7F7FFFFFFFFFULL), vcreate_u64(0x7F7F7F7F7F7F7F7FULL)));
+        constexpr auto unmarked = static_cast<std::uint8_t>(~right_operand_done);
+        constexpr unsigned marked_lanes = lane_count - first_below_lane;
+        const uint8x16_t keep = vreinterpretq_u8_u64(vcombine_u64(
+            vcreate_u64(half_of_lanes(0, first_below_lane, marked_lanes, unmarked, 0xFF)),
+            vcreate_u64(half_of_lanes(1, first_below_lane, marked_lanes, unmarked, 0xFF))));
         return vandq_u8(v, keep);
     }
 

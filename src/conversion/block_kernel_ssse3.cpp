@@ -17,7 +17,7 @@
 
 #include "block_kernel.hpp"
 #include "block_plans.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 // Where the compiler may use SSSE3 everywhere (-mssse3, -march=...), or does not ask (MSVC), the
 // byte shuffle is the intrinsic; elsewhere it is written out.
@@ -42,22 +42,25 @@ struct ssse3_lanes {
                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')),
                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')))),
                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('^')));
-        operator_bits = static_cast<unsigned>(_mm_movemask_epi8(operators)) & 0xFU;
+        operator_bits = static_cast<unsigned>(_mm_movemask_epi8(operators)) & ((1U << block) - 1);
         return bytes;
     }
 
+    // The upper half, less its first lane.
     static vector load_innermost(const std::uint8_t* from) noexcept {
+        constexpr std::uint64_t carried_lanes = half_of_lanes(1, first_carried_lane, carried, 0xFF);
         std::uint64_t eight = 0;
         std::memcpy(&eight, from, sizeof eight);
-        return _mm_set_epi64x(static_cast<long long>(eight & ~std::uint64_t{0xFF}), 0);
+        return _mm_set_epi64x(static_cast<long long>(eight & carried_lanes), 0);
     }
 
     static vector load_below(const std::uint8_t* from) noexcept {
-        const __m128i lanes_4_to_8 =
-            _mm_set_epi64x(0xFF, static_cast<long long>(0xFFFFFFFF00000000));
+        const __m128i below_lanes = _mm_set_epi64x(
+            static_cast<long long>(half_of_lanes(1, first_below_lane, loaded_below, 0xFF)),
+            static_cast<long long>(half_of_lanes(0, first_below_lane, loaded_below, 0xFF)));
         return _mm_and_si128(
-            _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), 1),
-            lanes_4_to_8);
+            _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), below_shift),
+            below_lanes);
     }
 
     static unsigned high_bits(const std::uint8_t* from) noexcept {
@@ -72,7 +75,13 @@ struct ssse3_lanes {
     static vector either(vector a, vector b) noexcept { return _mm_or_si128(a, b); }
 
     static vector without_marks(vector v) noexcept {
-        return _mm_and_si128(v, _mm_set_epi64x(0x7F7F7F7F7F7F7F7F, 0x7F7F7F7FFFFFFFFF));
+        constexpr auto unmarked = static_cast<std::uint8_t>(~right_operand_done);
+        constexpr unsigned marked_lanes = lane_count - first_below_lane;
+        return _mm_and_si128(
+            v, _mm_set_epi64x(static_cast<long long>(
+                                  half_of_lanes(1, first_below_lane, marked_lanes, unmarked, 0xFF)),
+                              static_cast<long long>(half_of_lanes(0, first_below_lane,
+                                                                   marked_lanes, unmarked, 0xFF))));
     }
 
     static vector with_bits(vector v, const vector_bytes& bytes) noexcept {

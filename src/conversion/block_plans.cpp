@@ -4,11 +4,12 @@
 
 #include "block_plans.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
@@ -18,54 +19,67 @@ struct block_plan {
     block_shuffles shuffles;
 };
 
-constexpr std::uint8_t lane_of_waiting(unsigned k) { return static_cast<std::uint8_t>(16 - k); }
+constexpr std::uint8_t lane_of_waiting(unsigned k) {
+    return static_cast<std::uint8_t>(lane_count - k);
+}
 
 constexpr unsigned lanes_of_waiting = carried + loaded_below;  // twelve
 
-// Works out one key.
-constexpr block_plan plan_block(std::size_t key) {
+constexpr std::size_t unknown_below = lanes_of_waiting - known_operators;
+
+// The twelve innermost waiting operators, the outermost first, and those that a block pushes on
+// them, as lanes, for the one-byte step of scans.hpp. Only the marks of the innermost six from
+// before the block are known, from the key: the stack's floor lies below them.
+struct lane_stack {
     struct waiting {
         std::uint8_t lane = 0;
         bool from_block = false;
         bool marked = false;
     };
-    // The twelve innermost waiting operators, the outermost first; only the marks of the
-    // innermost six are known.
-    std::array<waiting, lanes_of_waiting + block> stack{};
+    std::array<waiting, lanes_of_waiting + block> entries{};
     std::size_t depth = 0;
-    for (unsigned k = lanes_of_waiting; k >= 1; --k) {
-        const bool marked =
-            k <= known_operators && ((key >> (block + known_operators - k)) & 1U) != 0;
-        stack[depth++] = {lane_of_waiting(k), false, marked};
-    }
-    constexpr std::size_t unknown_below = lanes_of_waiting - known_operators;
 
+    explicit constexpr lane_stack(std::size_t key) {
+        for (unsigned k = lanes_of_waiting; k >= 1; --k) {
+            const bool marked =
+                k <= known_operators && ((key >> (block + known_operators - k)) & 1U) != 0;
+            entries[depth++] = {lane_of_waiting(k), false, marked};
+        }
+    }
+
+    constexpr void push(std::uint8_t lane) { entries[depth++] = {lane, true, false}; }
+    [[nodiscard]] constexpr bool top_marked() const {
+        return depth > unknown_below && entries[depth - 1].marked;
+    }
+    [[nodiscard]] constexpr std::uint8_t top() const { return entries[depth - 1].lane; }
+    constexpr void pop() { --depth; }
+    constexpr void mark_top() { entries[depth - 1].marked = true; }
+    [[nodiscard]] constexpr bool at_floor() const { return depth == unknown_below; }
+};
+
+// Works out one key.
+constexpr block_plan plan_block(std::size_t key) {
+    lane_stack stack(key);
     block_plan plan;
     block_move& move = plan.move;
     block_shuffles& shuffles = plan.shuffles;
     std::array<std::uint8_t, block + known_operators> written{};
     std::size_t written_count = 0;
+    const auto write = [&](std::uint8_t lane) { written[written_count++] = lane; };
     for (unsigned i = 0; i < block; ++i) {  // the block from its last byte back
         const auto lane = static_cast<std::uint8_t>(block - 1 - i);
-        if (((key >> lane) & 1U) != 0) {
-            stack[depth++] = {lane, true, false};
-            continue;
-        }
-        written[written_count++] = lane;
-        while (depth > unknown_below && stack[depth - 1].marked) {
-            written[written_count++] = stack[--depth].lane;
-        }
-        if (depth == unknown_below) {
+        if (take_symbol(((key >> lane) & 1U) != 0, lane, stack, write)) {
             return plan;  // the marks of operators past the known ones decide
         }
-        stack[depth - 1].marked = true;
     }
 
+    const std::array<lane_stack::waiting, lanes_of_waiting + block>& entries = stack.entries;
+    const std::size_t depth = stack.depth;
     if (depth + loaded_below < lanes_of_waiting) {
         return plan;  // it pops more than the five loaded from below can make up for
     }
     std::size_t left_from_before = 0;
-    while (left_from_before < depth && !stack[left_from_before].from_block) {
+    while (left_from_before < depth && !entries[left_from_before].from_block) {
         ++left_from_before;
     }
     move.falls_back = 0;
@@ -73,22 +87,23 @@ constexpr block_plan plan_block(std::size_t key) {
     move.popped = static_cast<std::uint8_t>(lanes_of_waiting - left_from_before);
     move.pushed = static_cast<std::uint8_t>(depth - left_from_before);
     for (std::size_t j = left_from_before - 1; j < depth; ++j) {
-        if (stack[j].marked) {
-            move.marks_set |= static_cast<std::uint16_t>(1U << (15 - (depth - 1 - j)));
+        if (entries[j].marked) {
+            move.marks_set |=
+                static_cast<std::uint16_t>(1U << (marks_set_bits - 1 - (depth - 1 - j)));
         }
     }
 
     // The result is written backwards: the first byte written is the last in memory.
     shuffles.output.fill(zero_lane);
     for (std::size_t t = 0; t < written_count; ++t) {
-        shuffles.output[15 - t] = written[t];
+        shuffles.output[lane_count - 1 - t] = written[t];
     }
-    // The seven innermost after the block, the innermost in lane 15.
+    // The seven innermost after the block, the innermost in the last lane.
     shuffles.carry.fill(zero_lane);
     for (std::size_t j = 0; j < carried; ++j) {
-        const waiting& entry = stack[depth - carried + j];
-        shuffles.carry[16 - carried + j] = entry.lane;
-        shuffles.marks[16 - carried + j] = entry.marked ? right_operand_done : 0;
+        const lane_stack::waiting& entry = entries[depth - carried + j];
+        shuffles.carry[first_carried_lane + j] = entry.lane;
+        shuffles.marks[first_carried_lane + j] = entry.marked ? right_operand_done : 0;
     }
     return plan;
 }
@@ -126,6 +141,8 @@ constexpr std::array<Part, key_count> part_of_plans(const Take& take) {
 
 constexpr std::array<block_move, key_count> block_moves =
     part_of_plans<block_move>([](const block_plan& plan) { return plan.move; });
+static_assert(std::all_of(block_moves.begin(), block_moves.end(),
+                          [](const block_move& move) { return move.popped <= most_popped; }));
 constexpr std::array<block_shuffles, key_count> block_shuffle_plans =
     part_of_plans<block_shuffles>([](const block_plan& plan) { return plan.shuffles; });
 

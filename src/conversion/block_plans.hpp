@@ -19,38 +19,83 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace postfix_to_prefix::detail {
 
 inline constexpr unsigned block = 4;            // bytes taken at a time
 inline constexpr unsigned known_operators = 6;  // waiting operators whose marks are in the key
 inline constexpr std::size_t key_count = std::size_t{1} << (block + known_operators);
-// The block path needs this many operators waiting: more than it can pop, and enough that its
-// 16-byte store of the result stays clear of the input still to be read.
-inline constexpr std::size_t least_depth = 16;
 inline constexpr std::uint8_t zero_lane = 0x80U;  // a shuffle control byte that gives 0
 
 // The 16-byte vector a block works on, lane by lane: 0-3 the block's bytes, in memory order; 4-8
 // the five waiting operators below the carried ones, loaded from the stack; 9-15 the seven
 // innermost waiting operators, the k-th innermost in lane 16 - k, carried from block to block.
 // Shuffles pick lanes by index, and give 0 for a control byte with its high bit set.
+inline constexpr unsigned lane_count = 16;
 inline constexpr unsigned carried = 7;
 inline constexpr unsigned loaded_below = 5;
-using vector_bytes = std::array<std::uint8_t, 16>;
+inline constexpr unsigned first_below_lane = block;
+inline constexpr unsigned first_carried_lane = first_below_lane + loaded_below;
+static_assert(first_carried_lane + carried == lane_count, "every lane has one use");
+using vector_bytes = std::array<std::uint8_t, lane_count>;
+
+// The kernels load the stack eight bytes at a time: the carried operators as the last seven of
+// the eight that end at the top, into the upper half of the vector, and those below them as the
+// last five of the eight that end below the carried ones, shifted up so that the last lands in
+// the lane under the carried.
+inline constexpr unsigned stack_load = 8;
+inline constexpr unsigned below_shift = first_carried_lane - stack_load;  // lanes
+static_assert(stack_load == lane_count / 2 && carried == stack_load - 1 &&
+                  loaded_below <= stack_load - below_shift,
+              "the loads fill the lanes that they are for");
+
+// The block path needs this many operators waiting: enough that its stores of the result, a
+// vector at a time, stay clear of the input still to be read, and that its loads stay within the
+// stack.
+inline constexpr std::size_t least_depth = 16;
+static_assert(least_depth >= lane_count && least_depth >= carried + stack_load - 1);
+
+// The 64 bits of half `half` (lanes 8 * half to 8 * half + 7, the first in the lowest byte) of a
+// vector with `inside` in lanes [first, first + count) and `outside` in the others: the masks of
+// the vector kernels, as their constants take them.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): lanes, then bytes, as the comment says
+constexpr std::uint64_t half_of_lanes(unsigned half, unsigned first, unsigned count,
+                                      std::uint8_t inside, std::uint8_t outside = 0) {
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < stack_load; ++i) {
+        const unsigned lane = half * stack_load + i;
+        const bool in = lane >= first && lane < first + count;
+        bits |= std::uint64_t{in ? inside : outside} << (8U * i);
+    }
+    return bits;
+}
+
+// A block writes out at most this many of the operators waiting before it: one that the known marks
+// leave waiting, the outermost of them, stays (where more would go, the outcome needs more than the
+// key).
+inline constexpr unsigned most_popped = known_operators - 1;
+
+// The marks that a block sets, the top bits of the kernel's marks: room for those of all that it
+// can push, and that of the innermost one left from before.
+inline constexpr unsigned marks_set_bits = 16;
+static_assert(marks_set_bits >= block + 1);
 
 // What a block does, for one key. Key bits 0-3: which bytes of the block are operators; bit
 // 4 + 6 - k: whether the k-th innermost waiting operator is marked. Read for every block before
 // anything else can go on, so kept small enough to stay in the first-level cache.
 struct alignas(8) block_move {
-    // The marks that the block sets, as the top 16 bits of the kernel's 64 bits of marks (the
-    // innermost waiting operator's in bit 63) once shifted: those of the operators it pushes, and
-    // that of the innermost one left from before.
-    std::uint16_t marks_set = 0;
+    // The marks that the block sets, as the top marks_set_bits of the kernel's marks (the
+    // innermost waiting operator's in the highest bit) once shifted: those of the operators it
+    // pushes, and that of the innermost one left from before.
+    std::uint16_t marks_set = 0;  // marks_set_bits
     std::uint8_t falls_back = 1;  // the outcome needs more than the key: go byte by byte
     std::uint8_t written = 0;     // bytes written to the result
     std::uint8_t popped = 0;      // waiting operators from before the block that it writes out
     std::uint8_t pushed = 0;      // operators of the block still waiting after it
 };
+
+static_assert(std::numeric_limits<decltype(block_move::marks_set)>::digits == marks_set_bits);
 
 // The block's shuffles of the vector described above.
 struct block_shuffles {

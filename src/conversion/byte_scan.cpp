@@ -8,12 +8,14 @@
 #include <optional>
 
 #include "postfix_to_prefix.hpp"
-#include "scan_state.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 
-// As take_byte, with the top of the stack in a register.
+// The one-byte step of scans.hpp (take_symbol), written out with the top of the stack in a
+// register. As take_symbol on a stack whose top is held apart, it compiles to the same inner loop
+// with its blocks laid out otherwise, and the benchmarks measure that about 2% slower on every
+// shape: this form stays, and the tests hold it to the kernels, which take the shared step.
 bool scan_bytes(scan_state& scan, std::size_t stop) noexcept {
     const char* const input = scan.input;
     std::uint8_t* const stack = scan.stack;

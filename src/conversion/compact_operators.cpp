@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
@@ -22,15 +22,15 @@ constexpr std::uint8_t code_of(std::uint8_t entry) noexcept {
     return static_cast<std::uint8_t>((entry & 0x07U) | ((entry & right_operand_done) >> 4U));
 }
 
-// Whether entries[0, count) are all entries[0]: tested a block at a time, with no branch per
-// entry, which compilers turn into vector instructions.
+// Whether entries[0, count) are all entries[0]: tested a batch of 64 at a time, with no branch
+// per entry, which compilers turn into vector instructions.
 bool all_alike(const std::uint8_t* entries, std::size_t count) noexcept {
-    constexpr std::size_t block = 64;
+    constexpr std::size_t batch = 64;
     const std::uint8_t first = entries[0];
     std::size_t at = 0;
-    for (; count - at >= block; at += block) {
+    for (; count - at >= batch; at += batch) {
         unsigned differ = 0;
-        for (std::size_t i = 0; i < block; ++i) {
+        for (std::size_t i = 0; i < batch; ++i) {
             differ |= static_cast<unsigned>(entries[at + i] ^ first);
         }
         if (differ != 0) {
@@ -41,18 +41,18 @@ bool all_alike(const std::uint8_t* entries, std::size_t count) noexcept {
                        [first](std::uint8_t entry) { return entry == first; });
 }
 
-// Packed entries go in blocks of 32 to 16 bytes, byte j holding entries j and j + 16 of its
-// block, in its low and high four bits: so a whole block is packed and unpacked with no shuffling
+// Packed entries go in groups of 32 to 16 bytes, byte j holding entries j and j + 16 of its
+// group, in its low and high four bits: so a whole group is packed and unpacked with no shuffling
 // of bytes, by loops that compilers turn into vector instructions.
-constexpr std::size_t packed_block = 32;
-constexpr std::size_t half_block = packed_block / 2;
+constexpr std::size_t group = 32;
+constexpr std::size_t half_group = group / 2;
 
 constexpr std::size_t byte_of(std::size_t entry) noexcept {
-    return entry / packed_block * half_block + entry % half_block;
+    return entry / group * half_group + entry % half_group;
 }
 
 constexpr unsigned shift_of(std::size_t entry) noexcept {
-    return entry / half_block % 2 == 0 ? 0U : 4U;
+    return entry / half_group % 2 == 0 ? 0U : 4U;
 }
 
 // The entry of a code, with no table, so that it too becomes vector instructions: the low three
@@ -73,16 +73,16 @@ static_assert(std::all_of(operators.begin(), operators.end(), [](char symbol) {
 
 // The bytes that `count` packed entries take.
 constexpr std::size_t packed_length(std::size_t count) noexcept {
-    return count / packed_block * half_block + std::min(count % packed_block, half_block);
+    return count / group * half_group + std::min(count % group, half_group);
 }
 
 void pack(const std::uint8_t* entries, std::size_t count, std::uint8_t* packed) noexcept {
     std::size_t i = 0;
-    for (; i + packed_block <= count; i += packed_block) {
+    for (; i + group <= count; i += group) {
         std::uint8_t* const to = packed + i / 2;
-        for (std::size_t j = 0; j < half_block; ++j) {
+        for (std::size_t j = 0; j < half_group; ++j) {
             to[j] = static_cast<std::uint8_t>(code_of(entries[i + j]) |
-                                              (code_of(entries[i + half_block + j]) << 4U));
+                                              (code_of(entries[i + half_group + j]) << 4U));
         }
     }
     for (; i < count; ++i) {
@@ -101,16 +101,16 @@ void unpack(const std::uint8_t* packed, std::size_t from, std::uint8_t* out,
             std::size_t count) noexcept {
     const std::size_t to = from + count;
     std::size_t i = from;
-    for (; i < to && i % packed_block != 0; ++i) {
+    for (; i < to && i % group != 0; ++i) {
         *out++ = unpacked(packed, i);
     }
-    for (; i + packed_block <= to; i += packed_block) {
-        const std::uint8_t* const block = packed + i / 2;
-        for (std::size_t j = 0; j < half_block; ++j) {
-            out[j] = decoded(block[j] & 0x0FU);
-            out[half_block + j] = decoded(block[j] >> 4U);
+    for (; i + group <= to; i += group) {
+        const std::uint8_t* const bytes = packed + i / 2;
+        for (std::size_t j = 0; j < half_group; ++j) {
+            out[j] = decoded(bytes[j] & 0x0FU);
+            out[half_group + j] = decoded(bytes[j] >> 4U);
         }
-        out += packed_block;
+        out += group;
     }
     for (; i < to; ++i) {
         *out++ = unpacked(packed, i);
@@ -118,8 +118,8 @@ void unpack(const std::uint8_t* packed, std::size_t from, std::uint8_t* out,
 }
 
 // The first chunk is small, for the expressions that fill the window only a few times; each
-// next one is twice as large, up to 512 KiB: below the blocks that a program may round up to a
-// huge page, of which a chunk would leave much untouched.
+// next one is twice as large, up to 512 KiB: below the large allocations that a program may back
+// with huge pages, of which a chunk would leave much untouched.
 constexpr std::size_t first_chunk_bytes = std::size_t{64} << 10U;
 constexpr std::size_t largest_chunk_bytes = std::size_t{512} << 10U;
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "processor.hpp"
-#include "scan_state.hpp"
 #include "scans.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && defined(_MSC_VER) && !defined(__SSSE3__)
@@ -43,10 +42,10 @@ std::string_view name_of(block_kernel kernel) noexcept {
             return "ssse3";
         case block_kernel::neon:
             return "neon";
-        case block_kernel::portable:
+        case block_kernel::generic:
             break;
     }
-    return "portable";
+    return "generic";
 }
 
 std::vector<block_kernel> available_kernels() {
@@ -59,7 +58,7 @@ std::vector<block_kernel> available_kernels() {
 #if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
     kernels.push_back(block_kernel::neon);
 #endif
-    kernels.push_back(block_kernel::portable);
+    kernels.push_back(block_kernel::generic);
     return kernels;
 }
 
@@ -74,23 +73,22 @@ kernel_scan scan_of(block_kernel kernel) noexcept {
             return scan_blocks_neon;
 #endif
         default:
-            return scan_blocks_portable;
+            return scan_blocks_generic;
     }
 }
 
-// The portable kernel does in many instructions what a vector kernel does in one, and is slower
+// The generic kernel does in many instructions what a vector kernel does in one, and is slower
 // than the byte scan on every shape, so it is never chosen: without a vector kernel, the byte scan
 // converts every region.
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
                                                       char* result_end) {
 #if defined(POSTFIX_TO_PREFIX_BLOCK_SCAN)
     static const block_kernel fastest = available_kernels().front();
-    if (fastest != block_kernel::portable) {
+    if (fastest != block_kernel::generic) {
         return convert_last_subexpression_by_blocks(fastest, input, length, result_end);
     }
 #endif
-    return convert_last_subexpression_by_blocks(block_kernel::portable, input, length, result_end,
-                                                region_policy::bytes);
+    return convert_last_subexpression_by_bytes_in_regions(input, length, result_end);
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <utility>
 
-#include "scan_state.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix {

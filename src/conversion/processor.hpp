@@ -3,7 +3,8 @@
 #pragma once
 
 // The processor families that have a block kernel of their own, spelled once for every compiler.
-// A portable build (POSTFIX_TO_PREFIX_PORTABLE) names none, and so keeps to the portable kernel.
+// A portable build (POSTFIX_TO_PREFIX_PORTABLE) names none: it has the generic kernel alone, which
+// the library never chooses, and so converts by bytes.
 
 #if !defined(POSTFIX_TO_PREFIX_PORTABLE)
 

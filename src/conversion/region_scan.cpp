@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 
 // The block scan's driver: the expression in regions of region_length bytes, each by the kernel
-// or by bytes, as region_suits_bytes (scan_chooser.hpp) says.
+// or by bytes, as region_suits_bytes (scan_chooser.hpp) says, or every one by bytes where there is
+// no kernel to take them.
 //
 // The scans work on a window of the stack of waiting operators, which holds at most
 // stack_window of them: a chain keeps half of its bytes waiting, and a byte each would cost half
@@ -11,12 +12,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "compact_operators.hpp"
 #include "scan_chooser.hpp"
-#include "scan_state.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
@@ -51,12 +52,24 @@ void move_in(scan_state& scan, compact_operators& moved_out, std::size_t filled)
 // A scan stops as complete when an operand empties its window. With operators moved out, the
 // operand's sub-expression goes on completing those of them that are marked, as the byte scan
 // does; true if it completes the last of all.
+//
+// The completion is complete_operators of scans.hpp written out on the stack in memory: as that
+// template, inlined or not, it changes how the driver's loop is laid out, and the benchmarks
+// measure the bytes on a left-deep chain 9% to 15% slower.
 bool complete_past_window(scan_state& scan, compact_operators& moved_out) noexcept {
     while (moved_out.size() > 0) {
         move_in(scan, moved_out, filled_by_move_in);
         std::size_t depth = scan.depth;
         char* written_from = scan.written_from;
-        const bool complete = complete_operators(scan.stack, depth, written_from);
+        std::uint8_t* const stack = scan.stack;
+        bool complete = true;
+        while ((stack[depth] & right_operand_done) != 0) {
+            *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
+        }
+        if (depth != 0) {
+            stack[depth] |= right_operand_done;
+            complete = false;
+        }
         scan.depth = depth;
         scan.written_from = written_from;
         if (!complete) {
@@ -64,6 +77,50 @@ bool complete_past_window(scan_state& scan, compact_operators& moved_out) noexce
         }
     }
     return true;
+}
+
+// Whether the next region goes to the kernel, the last having gone to it or not.
+bool next_by_kernel(region_policy policy, const char* region, std::size_t length,
+                    bool last_by_kernel) noexcept {
+    switch (policy) {
+        case region_policy::fastest:
+            return !region_suits_bytes(region, length);
+        case region_policy::blocks:
+            return true;
+        case region_policy::alternate:
+            break;
+    }
+    return !last_by_kernel;
+}
+
+// The driver, with `scan_region(scan, stop)` scanning each region: true once the last
+// sub-expression is complete.
+template <typename ScanRegion>
+std::optional<std::size_t> convert_in_regions(const char* input, std::size_t length,
+                                              char* result_end, const ScanRegion& scan_region) {
+    // No more than the expression can keep waiting, which is all of it when it is malformed.
+    const std::size_t window = std::min(length, stack_window);
+    const auto stack = make_stack(window);
+    scan_state scan = start_scan(input, length, result_end, stack.get());
+    compact_operators moved_out;
+
+    while (scan.unread > 0) {
+        const std::size_t stop = scan.unread > region_length ? scan.unread - region_length : 0;
+        // Each byte of the region may push an operator.
+        if (scan.depth + (scan.unread - stop) > window) {
+            move_out(scan, moved_out, kept_by_move_out);
+        } else if (scan.depth < window_low && moved_out.size() > 0) {
+            move_in(scan, moved_out, filled_by_move_in);
+        }
+        bool complete = scan_region(scan, stop);
+        if (complete && moved_out.size() > 0) {
+            complete = complete_past_window(scan, moved_out);
+        }
+        if (complete) {
+            return scan.unread;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -74,44 +131,18 @@ std::optional<std::size_t> convert_last_subexpression_by_blocks(block_kernel ker
                                                                 char* result_end,
                                                                 region_policy policy) {
     const kernel_scan scan_blocks = scan_of(kernel);
-    // No more than the expression can keep waiting, which is all of it when it is malformed.
-    const std::size_t window = std::min(length, stack_window);
-    const auto stack = make_stack(window);
-    scan_state scan = start_scan(input, length, result_end, stack.get());
-    compact_operators moved_out;
+    bool by_kernel = false;
+    return convert_in_regions(
+        input, length, result_end, [&](scan_state& scan, std::size_t stop) noexcept {
+            by_kernel = next_by_kernel(policy, input + stop, scan.unread - stop, by_kernel);
+            return by_kernel ? scan_blocks(scan, stop) : scan_bytes(scan, stop);
+        });
+}
 
-    bool blocks = false;
-    while (scan.unread > 0) {
-        const std::size_t stop = scan.unread > region_length ? scan.unread - region_length : 0;
-        // Each byte of the region may push an operator.
-        if (scan.depth + (scan.unread - stop) > window) {
-            move_out(scan, moved_out, kept_by_move_out);
-        } else if (scan.depth < window_low && moved_out.size() > 0) {
-            move_in(scan, moved_out, filled_by_move_in);
-        }
-        switch (policy) {
-            case region_policy::fastest:
-                blocks = !region_suits_bytes(input + stop, scan.unread - stop);
-                break;
-            case region_policy::blocks:
-                blocks = true;
-                break;
-            case region_policy::bytes:
-                blocks = false;
-                break;
-            case region_policy::alternate:
-                blocks = !blocks;
-                break;
-        }
-        bool complete = blocks ? scan_blocks(scan, stop) : scan_bytes(scan, stop);
-        if (complete && moved_out.size() > 0) {
-            complete = complete_past_window(scan, moved_out);
-        }
-        if (complete) {
-            return scan.unread;
-        }
-    }
-    return std::nullopt;
+std::optional<std::size_t> convert_last_subexpression_by_bytes_in_regions(const char* input,
+                                                                          std::size_t length,
+                                                                          char* result_end) {
+    return convert_in_regions(input, length, result_end, scan_bytes);
 }
 
 }  // namespace postfix_to_prefix::detail

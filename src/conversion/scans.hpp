@@ -2,9 +2,9 @@
 
 #pragma once
 
-// The library's scans, which convert_to_prefix calls through convert_last_subexpression; apart,
-// so that the tests, the benchmarks and the fuzzer can check each against the byte scan. Not
-// installed.
+// The library's scans, which convert_to_prefix calls through convert_last_subexpression, and
+// what their parts share; apart, so that the tests, the benchmarks and the fuzzers can check each
+// against the byte scan. Not installed.
 //
 // Every scan takes in exactly the last complete sub-expression of input[0, length) and writes its
 // prefix form so that it ends at `result_end`; it returns where in the input that sub-expression
@@ -13,9 +13,13 @@
 // writes where the input is still to be read.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "postfix_to_prefix.hpp"
 
 namespace postfix_to_prefix::detail {
 
@@ -26,36 +30,186 @@ std::optional<std::size_t> convert_last_subexpression_by_bytes(const char* input
 
 // The block kernels, which take four bytes at a time by table and byte shuffle: with SSSE3 on
 // x86-64, with NEON on AArch64, and in plain C++ on every processor.
-enum class block_kernel { ssse3, neon, portable };
+enum class block_kernel { ssse3, neon, generic };
 
 std::string_view name_of(block_kernel kernel) noexcept;
 
-// The kernels that this build has and this processor runs, the fastest first; the portable one,
+// The kernels that this build has and this processor runs, the fastest first; the generic one,
 // always there, is last.
 std::vector<block_kernel> available_kernels();
 
-// How a block scan takes the expression's regions of region_length bytes: each by the kernel or
-// by bytes, whichever its bytes suit (what convert_to_prefix does; see scan_chooser.hpp), all by
-// the kernel, all by bytes (what convert_to_prefix does where there is no vector kernel), or by the
-// kernel and by bytes in turn, so that the tests can follow every switch from one to the other.
-enum class region_policy { fastest, blocks, bytes, alternate };
-
 inline constexpr std::size_t region_length = std::size_t{16} * 1024;
 
-// The most waiting operators that a block scan keeps a byte each; those below them are held in
-// compact form (see compact_operators.hpp), four bits each or less. The reference keeps all.
+// The most waiting operators that the block scan's driver keeps a byte each; those below them are
+// held in compact form (see compact_operators.hpp), four bits each or less. The reference keeps
+// all.
 inline constexpr std::size_t stack_window = 4 * region_length;
+
+// How the block scan takes the expression's regions of region_length bytes. The library takes
+// each by the kernel or by bytes, whichever its bytes suit (`fastest`, see scan_chooser.hpp). The
+// other two are for the tests and the benchmarks alone: every region by the kernel (`blocks`), and
+// by the kernel and by bytes in turn (`alternate`), so that the tests follow every switch from one
+// to the other.
+enum class region_policy { fastest, blocks, alternate };
 
 // The block scan with the given kernel, which must be one of available_kernels().
 std::optional<std::size_t> convert_last_subexpression_by_blocks(
     block_kernel kernel, const char* input, std::size_t length, char* result_end,
     region_policy policy = region_policy::fastest);
 
+// The block scan's driver with every region by bytes, and no kernel: the byte scan with the
+// driver's window and compact stack, which a chain needs less memory with.
+std::optional<std::size_t> convert_last_subexpression_by_bytes_in_regions(const char* input,
+                                                                          std::size_t length,
+                                                                          char* result_end);
+
 // What convert_to_prefix uses: the block scan with the fastest vector kernel that the processor
-// runs; where there is none (the portable kernel is slower than bytes), and in a build
-// configured without the block scan, the block scan's driver with every region by bytes, for its
-// compact stack.
+// runs; where there is none (the generic kernel is slower than bytes), and in a build configured
+// without the block scan, convert_last_subexpression_by_bytes_in_regions.
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
                                                       char* result_end);
+
+// What the scans' parts share: the marks on waiting operators, the state of a scan, and the
+// step that takes one byte.
+
+// Marks a waiting operator whose right-hand operand is complete. Operators are ASCII, so the high
+// bit of the byte is free to carry that one fact.
+inline constexpr unsigned right_operand_done_bit = 7;
+inline constexpr std::uint8_t right_operand_done = 1U << right_operand_done_bit;
+
+// Room that a scan's stack keeps past its top, for the block kernels' 8-byte store there.
+inline constexpr std::size_t stack_slack = 8;
+
+// 1 for an operator, 0 for an operand: the same test as is_operator, written as a sum of
+// comparisons with no branch, so that loops over many bytes become vector instructions.
+constexpr unsigned one_if_operator(char symbol) noexcept {
+    return static_cast<unsigned>(symbol == '+') + static_cast<unsigned>(symbol == '-') +
+           static_cast<unsigned>(symbol == '*') + static_cast<unsigned>(symbol == '/') +
+           static_cast<unsigned>(symbol == '^');
+}
+
+// `count` bytes left uninitialised, where the library can: only what is written is touched.
+// NOLINTNEXTLINE(*-c-arrays): an array of a size fixed once
+inline std::unique_ptr<std::uint8_t[]> uninitialised_bytes(std::size_t count) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+    return std::make_unique_for_overwrite<std::uint8_t[]>(count);  // NOLINT(*-c-arrays)
+#else
+    // NOLINTNEXTLINE(*-c-arrays, modernize-make-unique): make_unique would zero every byte
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[count]);
+#endif
+}
+
+// A scan's stack for at most `length` waiting operators, left uninitialised: only as much of it
+// as the scan reaches is ever touched, and only the sentinel is set here.
+inline std::unique_ptr<std::uint8_t[]> make_stack(std::size_t length) {  // NOLINT(*-c-arrays)
+    auto stack = uninitialised_bytes(length + 1 + stack_slack);
+    stack[0] = 0;
+    return stack;
+}
+
+// The state of a scan, shared by its byte and block parts. The stack of waiting operators is an
+// array of length + 1 + stack_slack bytes: stack[0] is an unmarked sentinel, so that popping needs
+// no test for an empty stack, and the operators are stack[1..depth]. A well-formed expression
+// keeps at most length / 2 operators waiting, a malformed one up to all of its bytes.
+struct scan_state {
+    const char* input = nullptr;
+    std::size_t unread = 0;        // input[0, unread) is still to be read
+    char* written_from = nullptr;  // the result so far is [written_from, result_end)
+    std::uint8_t* stack = nullptr;
+    std::size_t depth = 0;  // operators waiting
+};
+
+// A scan of input[0, length) that is to write its result so that it ends at result_end, with
+// the stack that make_stack(length) made.
+inline scan_state start_scan(const char* input, std::size_t length, char* result_end,
+                             std::uint8_t* stack) noexcept {
+    scan_state scan;
+    scan.input = input;
+    scan.unread = length;
+    scan.written_from = result_end;
+    scan.stack = stack;
+    return scan;
+}
+
+// The step that takes one byte, written once for the stacks that it runs on: the block kernels'
+// bytes, on the stack in memory (stack_in_memory), and the planner's, on lanes (block_plans.cpp),
+// which works out at compile time what four bytes come to. The byte scan has it written out, with
+// the top of the stack in a register (byte_scan.cpp), and so has the driver its completions past
+// the window (region_scan.cpp): shared, they measured slower.
+//
+// Read from the back, a postfix expression names each operator first, then its right-hand
+// operand, then its left-hand one: the mirror image of prefix order. So an operand is written as
+// it is met, and each operator once both its operands are written, from the back of the result
+// towards the front. The write position never passes the read position, as the operators still
+// waiting, read but not yet written, always lie between them.
+//
+// A `Stack` has push(symbol), top_marked(), top() (what is written for the top: the operator,
+// without its mark), pop(), mark_top() and at_floor(): at its floor, the stack has nothing that an
+// operand can complete or mark. `write(symbol)` writes one symbol in front of the result so far.
+
+// A sub-expression just written completes every waiting operator on top whose right-hand
+// operand was already done, and then is the right-hand operand of the next. True once the stack
+// is at its floor: for a scan, once the last sub-expression is complete.
+template <typename Stack, typename Write>
+constexpr bool complete_operators(Stack& stack, const Write& write) {
+    while (stack.top_marked()) {
+        write(stack.top());
+        stack.pop();
+    }
+    if (stack.at_floor()) {
+        return true;
+    }
+    stack.mark_top();
+    return false;
+}
+
+// Takes one symbol read from the back: an operator waits, an operand is written and completes
+// what it can. True once the stack is at its floor.
+template <typename Symbol, typename Stack, typename Write>
+constexpr bool take_symbol(bool is_operator, Symbol symbol, Stack& stack, const Write& write) {
+    if (is_operator) {
+        stack.push(symbol);
+        return false;
+    }
+    write(symbol);
+    return complete_operators(stack, write);
+}
+
+// A scan's stack as it is in memory, stack[depth] its top, over the scan's own depth: the kernels
+// go on with the stack where a step leaves it.
+class stack_in_memory {
+  public:
+    stack_in_memory(std::uint8_t* stack, std::size_t& depth) noexcept
+        : stack_(stack), depth_(depth) {}
+
+    void push(char symbol) noexcept { stack_[++depth_] = static_cast<std::uint8_t>(symbol); }
+    [[nodiscard]] bool top_marked() const noexcept {
+        return (stack_[depth_] & right_operand_done) != 0;
+    }
+    [[nodiscard]] char top() const noexcept {
+        return static_cast<char>(stack_[depth_] & ~right_operand_done);
+    }
+    void pop() noexcept { --depth_; }
+    void mark_top() noexcept { stack_[depth_] |= right_operand_done; }
+    [[nodiscard]] bool at_floor() const noexcept { return depth_ == 0; }
+
+  private:
+    std::uint8_t* stack_;
+    std::size_t& depth_;  // NOLINT(*-avoid-const-or-ref-data-members): the scan's, kept up to date
+};
+
+// The byte scan over input[stop, unread). True once the last sub-expression is complete.
+bool scan_bytes(scan_state& scan, std::size_t stop) noexcept;
+
+// The block kernels over input[stop, unread): four bytes at a time while the stack is deep
+// enough, byte by byte elsewhere. True once the last sub-expression is complete. Each is defined
+// only where it is built (see processor.hpp); the generic one always is.
+bool scan_blocks_generic(scan_state& scan, std::size_t stop) noexcept;
+bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept;
+bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;
+
+// The kernel's scan, for a kernel that this build has (see kernel_choice.cpp).
+using kernel_scan = bool (*)(scan_state&, std::size_t) noexcept;
+kernel_scan scan_of(block_kernel kernel) noexcept;
 
 }  // namespace postfix_to_prefix::detail

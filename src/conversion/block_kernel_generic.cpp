@@ -11,14 +11,12 @@
 #include "block_kernel.hpp"
 #include "block_plans.hpp"
 #include "postfix_to_prefix.hpp"
-#include "scan_state.hpp"
+#include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
 
-constexpr std::size_t lanes = 16;
-
-struct portable_lanes {
+struct generic_lanes {
     using vector = vector_bytes;
 
     static vector load_block(const char* from, unsigned& operator_bits) noexcept {
@@ -33,24 +31,24 @@ struct portable_lanes {
 
     static vector load_innermost(const std::uint8_t* from) noexcept {
         vector v{};
-        for (std::size_t lane = lanes - carried; lane < lanes; ++lane) {
-            v[lane] = from[lane - (lanes - carried - 1)];
+        for (std::size_t lane = first_carried_lane; lane < lane_count; ++lane) {
+            v[lane] = from[lane - (lane_count - stack_load)];
         }
         return v;
     }
 
     static vector load_below(const std::uint8_t* from) noexcept {
         vector v{};
-        for (std::size_t lane = block; lane < block + loaded_below; ++lane) {
-            v[lane] = from[lane - 1];
+        for (std::size_t lane = first_below_lane; lane < first_carried_lane; ++lane) {
+            v[lane] = from[lane - below_shift];
         }
         return v;
     }
 
     static unsigned high_bits(const std::uint8_t* from) noexcept {
         unsigned bits = 0;
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
-            bits |= static_cast<unsigned>(from[lane] >> 7U) << lane;
+        for (std::size_t lane = 0; lane < lane_count; ++lane) {
+            bits |= static_cast<unsigned>(from[lane] >> right_operand_done_bit) << lane;
         }
         return bits;
     }
@@ -59,14 +57,14 @@ struct portable_lanes {
 
     static vector either(const vector& a, const vector& b) noexcept {
         vector v{};
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
+        for (std::size_t lane = 0; lane < lane_count; ++lane) {
             v[lane] = static_cast<std::uint8_t>(a[lane] | b[lane]);
         }
         return v;
     }
 
     static vector without_marks(vector v) noexcept {
-        for (std::size_t lane = block; lane < lanes; ++lane) {
+        for (std::size_t lane = first_below_lane; lane < lane_count; ++lane) {
             v[lane] &= static_cast<std::uint8_t>(~right_operand_done);
         }
         return v;
@@ -80,23 +78,23 @@ struct portable_lanes {
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     static vector shuffle(const vector& v, const vector_bytes& control) noexcept {
         vector shuffled{};
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
+        for (std::size_t lane = 0; lane < lane_count; ++lane) {
             const std::uint8_t from = control[lane];
-            shuffled[lane] = (from & zero_lane) != 0 ? 0 : v[from % lanes];
+            shuffled[lane] = (from & zero_lane) != 0 ? 0 : v[from % lane_count];
         }
         return shuffled;
     }
 
     static void store(char* to, const vector& v) noexcept {
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
+        for (std::size_t lane = 0; lane < lane_count; ++lane) {
             to[lane] = static_cast<char>(v[lane]);
         }
     }
 
     static std::uint64_t lanes_8_to_15(const vector& v) noexcept {
         std::uint64_t word = 0;
-        for (unsigned i = 0; i < 8; ++i) {
-            word |= std::uint64_t{v[8 + i]} << (8U * i);
+        for (unsigned i = 0; i < lane_count / 2; ++i) {
+            word |= std::uint64_t{v[lane_count / 2 + i]} << (8U * i);
         }
         return word;
     }
@@ -104,8 +102,8 @@ struct portable_lanes {
 
 }  // namespace
 
-bool scan_blocks_portable(scan_state& scan, std::size_t stop) noexcept {
-    return scan_blocks_with<portable_lanes>(scan, stop);
+bool scan_blocks_generic(scan_state& scan, std::size_t stop) noexcept {
+    return scan_blocks_with<generic_lanes>(scan, stop);
 }
 
 }  // namespace postfix_to_prefix::detail
