@@ -11,12 +11,11 @@
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR ${zig_processor})
 
-if(NOT ZIG)
-    if(DEFINED ENV{ZIG})
-        set(ZIG "$ENV{ZIG}" CACHE FILEPATH "zig, whose compilers build for macOS")
-    else()
-        find_program(ZIG zig DOC "zig, whose compilers build for macOS")
-    endif()
+# A search that found nothing gives way to a zig named later.
+if(NOT ZIG AND DEFINED ENV{ZIG})
+    set(ZIG "$ENV{ZIG}" CACHE FILEPATH "zig, whose compilers build for macOS" FORCE)
+elseif(NOT ZIG)
+    find_program(ZIG zig DOC "zig, whose compilers build for macOS")
 endif()
 if(NOT ZIG OR NOT EXISTS "${ZIG}")
     message(FATAL_ERROR "zig not found: name it with -DZIG=/path/to/zig or the environment "
