@@ -13,6 +13,19 @@
 #include <chrono>
 #include <cstdio>
 
+// The environment, which POSIX has the program declare: glibc's <unistd.h> declares it too,
+// macOS's does not.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
+
+// The peak resident memory in KiB: Linux counts ru_maxrss in KiB, macOS in bytes.
+long peak_kib(const rusage& usage) {
+#if defined(__APPLE__)
+    return usage.ru_maxrss / 1024;
+#else
+    return usage.ru_maxrss;
+#endif
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fputs("usage: measure_run REPORT_FILE COMMAND [ARGUMENT...]\n", stderr);
@@ -34,7 +47,7 @@ int main(int argc, char** argv) {
 
     std::FILE* report = std::fopen(argv[1], "w");
     if (report == nullptr ||
-        std::fprintf(report, "%.6f %ld\n", elapsed.count(), usage.ru_maxrss) < 0 ||
+        std::fprintf(report, "%.6f %ld\n", elapsed.count(), peak_kib(usage)) < 0 ||
         std::fclose(report) != 0) {
         std::perror(argv[1]);
         return 2;

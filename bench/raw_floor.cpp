@@ -44,7 +44,12 @@ bool read_word(std::vector<std::unique_ptr<char[]>>& blocks,  // NOLINT(*-avoid-
     const std::size_t size = block_size();
     bool in_word = false;
     while (true) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
         blocks.push_back(std::make_unique_for_overwrite<char[]>(size));  // NOLINT(*-avoid-c-arrays)
+#else
+        // NOLINTNEXTLINE(*-avoid-c-arrays, modernize-make-unique): make_unique would zero it
+        blocks.emplace_back(new char[size]);
+#endif
         char* const block = blocks.back().get();
         for (std::size_t filled = 0; filled < size;) {
             const ssize_t got = read(STDIN_FILENO, block + filled, size - filled);

@@ -26,6 +26,10 @@
 #include "expression_shapes.hpp"
 #include "postfix_to_prefix.hpp"
 
+// The environment, which POSIX has the program declare: glibc's <unistd.h> declares it too,
+// macOS's does not.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
+
 namespace {
 
 using namespace std::string_literals;
@@ -90,6 +94,13 @@ bool under_emulator() { return !std::string_view(PROGRAM_EMULATOR).empty(); }
 #define SKIP_WITHOUT_TERMINAL_CHECKS() static_cast<void>(0)
 #endif
 
+// A pipe whose ends the program does not inherit, but for those made its standard streams. POSIX
+// has no pipe2 (macOS lacks it); the tests start no thread that could spawn in between.
+bool open_pipe(std::array<int, 2>& ends) {
+    return pipe(ends.data()) == 0 && fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
+           fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
+}
+
 // With an address-space limit (in bytes; 0 for none), the program runs under prlimit.
 child_process start_program(output_kind output = output_kind::pipe,
                             input_kind input = input_kind::pipe,
@@ -101,9 +112,8 @@ child_process start_program(output_kind output = output_kind::pipe,
     std::array<int, 2> in_pipe{-1, -1};
     std::array<int, 2> out_pipe{-1, -1};
     std::array<int, 2> err_pipe{-1, -1};
-    if (pipe2(in_pipe.data(), O_CLOEXEC) != 0 || pipe2(out_pipe.data(), O_CLOEXEC) != 0 ||
-        pipe2(err_pipe.data(), O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe2 failed";
+    if (!open_pipe(in_pipe) || !open_pipe(out_pipe) || !open_pipe(err_pipe)) {
+        ADD_FAILURE() << "pipe failed";
         return {};
     }
     fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);

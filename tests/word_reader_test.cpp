@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ios>
 #include <iterator>
 #include <optional>
@@ -44,9 +45,11 @@ using postfix_to_prefix::read_word;
 
 constexpr std::string_view whitespace = " \t\n\v\f\r";
 
+// A case's input is made when its test runs: each test runs in a process of its own, which
+// would otherwise make every case's input (megabytes of them) before it starts.
 struct reader_case {
     std::string name;
-    std::string input;
+    std::function<std::string()> input;
 };
 
 void PrintTo(const reader_case& example, std::ostream* out) { *out << example.name; }
@@ -187,13 +190,14 @@ std::string drain(int fd) {
 class ReadsAsExtractionDoes : public testing::TestWithParam<reader_case> {};
 
 TEST_P(ReadsAsExtractionDoes, FromAStringStream) {
-    std::istringstream by_extraction(GetParam().input);
-    std::istringstream by_reader(GetParam().input);
+    const std::string input = GetParam().input();
+    std::istringstream by_extraction(input);
+    std::istringstream by_reader(input);
     EXPECT_EQ(with_reader(by_reader), with_extraction(by_extraction));
 }
 
 TEST_P(ReadsAsExtractionDoes, FromAFile) {
-    const scratch_file file(GetParam().input);
+    const scratch_file file(GetParam().input());
     std::ifstream by_extraction(file.path(), std::ios::binary);
     std::ifstream by_reader(file.path(), std::ios::binary);
     EXPECT_EQ(with_reader(by_reader), with_extraction(by_extraction));
@@ -203,7 +207,7 @@ TEST_P(ReadsAsExtractionDoes, FromAFile) {
 // The program's buffer over a file gives back what the reader took past the word: the rest, and
 // the descriptor's offset, start just after it.
 TEST_P(ReadsAsExtractionDoes, FromAFileDescriptor) {
-    const std::string& input = GetParam().input;
+    const std::string input = GetParam().input();
     const scratch_file file(input);
     const int fd = open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -226,7 +230,7 @@ TEST_P(ReadsAsExtractionDoes, FromAFileDescriptor) {
 // state are compared, and what is taken past the word is bounded. Long inputs come in a hundred
 // pieces, short ones in pieces of 1000 bytes.
 TEST_P(ReadsAsExtractionDoes, FromAPipeFedInPieces) {
-    const std::string& input = GetParam().input;
+    const std::string input = GetParam().input();
     const std::size_t piece = std::max<std::size_t>(1000, input.size() / 100);
     read_outcome expected;
     {
@@ -261,16 +265,21 @@ std::string every_byte_but_whitespace() {
     return bytes;
 }
 
+// A case whose input is short enough to keep.
+reader_case kept(std::string name, std::string input) {
+    return {std::move(name), [input = std::move(input)] { return input; }};
+}
+
 std::vector<reader_case> reader_cases() {
     std::vector<reader_case> cases = {
-        {"Nothing", ""},
-        {"OnlyWhitespace", " \t\n\v\f\r \n"},
-        {"WordAtEndOfInput", "ab+"},
-        {"WordAfterWhitespaceAtEndOfInput", " \n\tab+"},
-        {"NulAndHighBytesInTheWord", "\0a\x80\xff+\x7f\n"s},
-        {"EveryByteButWhitespace", every_byte_but_whitespace() + "\ntail"},
-        {"WordOfOneByte", "a b"},
-        {"TwoWords", "ab+ cd*\nef/\n"},
+        kept("Nothing", ""),
+        kept("OnlyWhitespace", " \t\n\v\f\r \n"),
+        kept("WordAtEndOfInput", "ab+"),
+        kept("WordAfterWhitespaceAtEndOfInput", " \n\tab+"),
+        kept("NulAndHighBytesInTheWord", "\0a\x80\xff+\x7f\n"s),
+        kept("EveryByteButWhitespace", every_byte_but_whitespace() + "\ntail"),
+        kept("WordOfOneByte", "a b"),
+        kept("TwoWords", "ab+ cd*\nef/\n"),
     };
     const std::array<std::string_view, 6> names = {"Blank",       "Tab",      "LineFeed",
                                                    "VerticalTab", "FormFeed", "CarriageReturn"};
@@ -281,7 +290,7 @@ std::vector<reader_case> reader_cases() {
         input += space;
         input += "rest";
         input += space;
-        cases.push_back({std::string(names[i]) + "AroundTheWord", input});
+        cases.push_back(kept(std::string(names[i]) + "AroundTheWord", input));
     }
     // Words that end around the scan's 64-byte batches, the reader's 8 KiB pieces and the 2 MiB
     // segments of a word whose length is not known in advance (from 1 MiB on), and words of many
@@ -292,15 +301,18 @@ std::vector<reader_case> reader_cases() {
           std::size_t{8191}, std::size_t{8192}, std::size_t{8193}, std::size_t{16384},
           std::size_t{16385}, std::size_t{100'000}, std::size_t{1'000'003}, mib - 1, mib + 1,
           2 * mib - 1, 2 * mib, 2 * mib + 1, 4 * mib, 5 * mib + 3}) {
-        std::string word(length, 'a');
-        for (std::size_t i = 1; i < length; i += 7) {
-            word[i] = '+';
-        }
-        cases.push_back({"WordOf" + std::to_string(length) + "Bytes",
-                         "\n " + word + "\n" + std::string(20'000, 'x') + " y\n"});
+        cases.push_back({"WordOf" + std::to_string(length) + "Bytes", [length] {
+                             std::string word(length, 'a');
+                             for (std::size_t i = 1; i < length; i += 7) {
+                                 word[i] = '+';
+                             }
+                             return "\n " + word + "\n" + std::string(20'000, 'x') + " y\n";
+                         }});
     }
-    cases.push_back({"LongWhitespaceBeforeTheWord", std::string(50'000, ' ') + "ab+\ncd"});
-    cases.push_back({"WordOfSegmentsAtEndOfInput", " " + std::string(3 * mib + 5, '*')});
+    cases.push_back(
+        {"LongWhitespaceBeforeTheWord", [] { return std::string(50'000, ' ') + "ab+\ncd"; }});
+    cases.push_back(
+        {"WordOfSegmentsAtEndOfInput", [] { return " " + std::string(3 * mib + 5, '*'); }});
     return cases;
 }
 

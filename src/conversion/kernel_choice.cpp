@@ -11,25 +11,37 @@
 #include "processor.hpp"
 #include "scans.hpp"
 
-#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && defined(_MSC_VER) && !defined(__SSSE3__)
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && !defined(__SSSE3__)
+#if defined(_MSC_VER)
 #include <intrin.h>  // __cpuid
+#else
+#include <cpuid.h>  // __get_cpuid
+#endif
 #endif
 
 namespace postfix_to_prefix::detail {
 namespace {
 
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
-// Every x86-64 processor has SSE2, but the first ones lack SSSE3.
+// Every x86-64 processor has SSE2, but the first ones lack SSSE3: bit 9 of ECX from CPUID's leaf
+// 1 tells. Asked directly, CPUID needs nothing of the compiler's run-time library, which
+// __builtin_cpu_supports does and not every toolchain links (zig's for macOS does not).
 bool ssse3_supported() noexcept {
 #if defined(__SSSE3__)
     return true;  // the whole build may use it
-#elif defined(_MSC_VER)
+#else
+    constexpr unsigned ssse3_bit = 1U << 9U;
+#if defined(_MSC_VER)
     int registers[4] = {};  // NOLINT(*-avoid-c-arrays): the intrinsic's own type
     __cpuid(registers, 1);
-    return ((static_cast<unsigned>(registers[2]) >> 9U) & 1U) != 0;  // ECX bit 9
+    return (static_cast<unsigned>(registers[2]) & ssse3_bit) != 0;
 #else
-    // NOLINTNEXTLINE(readability-implicit-bool-conversion): the builtin's int, as documented
-    return __builtin_cpu_supports("ssse3");
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & ssse3_bit) != 0;
+#endif
 #endif
 }
 #endif
