@@ -94,15 +94,18 @@ bool read_all(buffer& data, std::size_t& size) {
 }
 
 // The first byte of [from, end) that is white space, or `end`: 64 bytes tested at a time with no
-// branch per byte, then byte by byte in the 64 that hold it.
+// branch per byte, which compilers turn into vector instructions, then byte by byte in the 64
+// that hold it.
 const char* first_space(const char* from, const char* end) {
     constexpr std::size_t batch = 64;
     while (static_cast<std::size_t>(end - from) >= batch) {
-        bool any = false;
+        unsigned spaces = 0;
         for (std::size_t i = 0; i < batch; ++i) {
-            any |= is_space(from[i]);
+            const auto byte = static_cast<unsigned char>(from[i]);
+            spaces |= static_cast<unsigned>(byte == ' ') |
+                      static_cast<unsigned>(static_cast<unsigned char>(byte - '\t') <= '\r' - '\t');
         }
-        if (any) {
+        if (spaces != 0) {
             break;
         }
         from += batch;
