@@ -323,11 +323,11 @@ def main() -> None:
     write_csv(args.csv, rows)
 
     def ms(seconds: float) -> str:
-        return f"{seconds * 1000:.0f} ms"
+        return f"{seconds * 1000:.1f} ms"
 
     baseline = bool(args.baseline)
     print_table(["input", "shape", "size", "program", "tight floor", "ratio",
-                 *(["baseline", "ratio", "its ratio to the tight floor"]
+                 *(["baseline", "ratio", "baseline / tight floor"]
                    if baseline else []),
                  "raw floor", "ratio", ">> floor", "ratio", "peak memory",
                  "peak memory / input", "tight floor's", *(["baseline's"] if baseline else [])],
