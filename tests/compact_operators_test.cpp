@@ -122,4 +122,45 @@ TEST(CompactOperators, PopFromAnywhereInAPackedGroup) {
     }
 }
 
+// A stack that grows through chunks of every size, up to several of the largest, with a push
+// longer than any chunk, then shrinks back across chunk boundaries and grows again into the
+// chunk it emptied last, and at last gives everything back.
+TEST(CompactOperators, GrowAndShrinkThroughChunksOfEverySize) {
+    const std::vector<std::uint8_t> entries = every_entry();
+    std::mt19937_64 engine(5);
+    std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
+    std::uniform_int_distribution<std::size_t> length(1, 200'000);
+    const auto pushes_until = [&](compact_operators& stack, std::vector<std::uint8_t>& model,
+                                  std::size_t size) {
+        while (model.size() < size) {
+            std::vector<std::uint8_t> pushed(length(engine));
+            for (std::uint8_t& entry : pushed) {
+                entry = entries[pick(engine)];
+            }
+            stack.push(pushed.data(), pushed.size());
+            model.insert(model.end(), pushed.begin(), pushed.end());
+        }
+    };
+    constexpr std::size_t mib_of_entries = std::size_t{2} << 20U;  // two to a byte
+    compact_operators stack;
+    std::vector<std::uint8_t> model;
+    pushes_until(stack, model, 3 * mib_of_entries);
+    std::vector<std::uint8_t> longer_than_a_chunk(3 * mib_of_entries);
+    for (std::size_t i = 0; i < longer_than_a_chunk.size(); ++i) {
+        longer_than_a_chunk[i] = entries[(i * 3) % entries.size()];
+    }
+    stack.push(longer_than_a_chunk.data(), longer_than_a_chunk.size());
+    model.insert(model.end(), longer_than_a_chunk.begin(), longer_than_a_chunk.end());
+    pushes_until(stack, model, 8 * mib_of_entries);
+    for (const std::size_t size : {mib_of_entries / 2, 9 * mib_of_entries, std::size_t{0}}) {
+        std::uniform_int_distribution<std::size_t> pop_length(1, 300'000);
+        while (model.size() > size) {
+            ASSERT_TRUE(pops_alike(stack, model, std::min(pop_length(engine), model.size() - size)))
+                << "down to " << size;
+        }
+        pushes_until(stack, model, size);
+    }
+    EXPECT_EQ(stack.size(), 0U);
+}
+
 }  // namespace

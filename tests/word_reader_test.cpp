@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "descriptor.hpp"
 #include "descriptor_buffer.hpp"
 #endif
 
@@ -353,6 +354,36 @@ TEST(WordReader, TakesLittlePastTheWordFromAPipe) {
                   std::max<std::size_t>(8192, word_length))
             << word_length << "-byte word";
     }
+}
+
+// Standard input's pipe is widened to 1 MiB, or left as it was where the system refuses, and
+// still carries its bytes; anything else is left alone.
+TEST(DescriptorBuffer, WidensAPipeOrLeavesItAsItWas) {
+    std::array<int, 2> ends{-1, -1};
+    ASSERT_EQ(pipe(ends.data()), 0);
+#if defined(F_GETPIPE_SZ)
+    const int before = fcntl(ends[0], F_GETPIPE_SZ);  // NOLINT(*-vararg): fcntl's own form
+#endif
+    postfix_to_prefix::widen_pipe(ends[0]);
+#if defined(F_GETPIPE_SZ)
+    const int after = fcntl(ends[0], F_GETPIPE_SZ);  // NOLINT(*-vararg): fcntl's own form
+    EXPECT_TRUE(after == 1 << 20 || after == before) << before << " then " << after;
+#endif
+    const std::string input = "ab+c* rest";
+    ASSERT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(ends[1]);
+    {
+        descriptor_stream by_reader(ends[0]);
+        EXPECT_EQ(read_word(by_reader.stream).word, "ab+c*");
+    }
+    close(ends[0]);
+
+    const scratch_file file(input);
+    const int fd = open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    postfix_to_prefix::widen_pipe(fd);
+    EXPECT_EQ(drain(fd), input);
+    close(fd);
 }
 
 // A read that fails, as reading a directory does, is reported with the system's reason.

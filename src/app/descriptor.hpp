@@ -16,6 +16,11 @@ namespace postfix_to_prefix {
 // Ctrl-Z ends the input as the user expects.
 void read_bytes_as_they_are(int fd);
 
+// Widens a pipe to 1 MiB where the system allows it (Linux), so that a writer that is still
+// writing hands over 1 MiB at each read rather than 64 KiB, and waits less for the reader. Where
+// it cannot (not a pipe, no such call, or refused), nothing changes.
+void widen_pipe(int fd) noexcept;
+
 // Reads up to `count` bytes, at least one unless at the end of input (then 0), waiting for them
 // as read(2) does. Throws std::ios_base::failure with the system's reason when the read fails.
 std::size_t read_some(int fd, char* into, std::size_t count);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,17 @@
 namespace postfix_to_prefix {
 
 void read_bytes_as_they_are(int /*fd*/) {}  // POSIX has no text mode
+
+void widen_pipe(int fd) noexcept {
+#if defined(F_SETPIPE_SZ)
+    constexpr int one_mib = 1 << 20;
+    // NOLINTNEXTLINE(*-vararg): fcntl's own form; refused (not a pipe, over the limit), the
+    // pipe stays as it is
+    fcntl(fd, F_SETPIPE_SZ, one_mib);
+#else
+    static_cast<void>(fd);
+#endif
+}
 
 std::size_t read_some(int fd, char* into, std::size_t count) {
     // Linux moves at most a little under 2 GiB in one call.

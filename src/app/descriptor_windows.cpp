@@ -32,6 +32,8 @@ void read_bytes_as_they_are(int fd) {
     }
 }
 
+void widen_pipe(int /*fd*/) noexcept {}  // a pipe's size is set by the one who makes it
+
 std::size_t read_some(int fd, char* into, std::size_t count) {
     const unsigned most = INT_MAX;
     const int got = _read(fd, into, count < most ? static_cast<unsigned>(count) : most);

@@ -13,6 +13,7 @@ namespace postfix_to_prefix {
 std::unique_ptr<std::streambuf> make_standard_input_buffer() {
     constexpr int standard_input = 0;
     read_bytes_as_they_are(standard_input);
+    widen_pipe(standard_input);
     return std::make_unique<descriptor_buffer>(standard_input);
 }
 

@@ -119,9 +119,18 @@ void unpack(const std::uint8_t* packed, std::size_t from, std::uint8_t* out,
 
 // The first chunk is small, for the expressions that fill the window only a few times; each
 // next one is twice as large, up to 512 KiB: below the large allocations that a program may back
-// with huge pages, of which a chunk would leave much untouched.
+// with huge pages, of which so small a chunk would leave much untouched. Past that the stack is
+// long and grows on, and each next chunk is 2 MiB, one huge page where the program backs it with
+// them: its entries then cost a page fault for each 2 MiB rather than one for each 4 KiB, for at
+// most one huge page, the last, partly filled.
 constexpr std::size_t first_chunk_bytes = std::size_t{64} << 10U;
-constexpr std::size_t largest_chunk_bytes = std::size_t{512} << 10U;
+constexpr std::size_t largest_small_chunk_bytes = std::size_t{512} << 10U;
+constexpr std::size_t large_chunk_bytes = std::size_t{2} << 20U;
+
+// The size of the chunk after one of `last` bytes.
+constexpr std::size_t next_chunk_bytes(std::size_t last) noexcept {
+    return last < largest_small_chunk_bytes ? 2 * last : large_chunk_bytes;
+}
 
 }  // namespace
 
@@ -133,8 +142,7 @@ std::size_t compact_operators::chunk_for(std::size_t bytes) {
         return chunks_.size() - 1;
     }
     const std::size_t wanted = std::max(
-        bytes, chunks_.empty() ? first_chunk_bytes
-                               : std::min(2 * chunks_.back().capacity(), largest_chunk_bytes));
+        bytes, chunks_.empty() ? first_chunk_bytes : next_chunk_bytes(chunks_.back().capacity()));
     if (spare_ && spare_->capacity() >= wanted) {
         chunks_.push_back(std::move(*spare_));
         spare_.reset();
