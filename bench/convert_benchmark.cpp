@@ -137,8 +137,8 @@ BENCHMARK_CAPTURE(compact_stack, taking_turns, true)
     ->Arg(16 * kib * kib)
     ->Unit(benchmark::kMillisecond);
 
-// For each shape: both forms of the conversion and both scans up to 64 MiB, and the model up to
-// 256 KiB, past which one of its runs takes minutes.
+// For each shape: both forms of the conversion and each scan and kernel up to 64 MiB, the model
+// up to 256 KiB, past which one of its runs takes minutes.
 #define SHAPE_BENCHMARKS(id, shape)                   \
     BENCHMARK_CAPTURE(conversion, id, shape)          \
         ->RangeMultiplier(4)                          \

@@ -11,7 +11,7 @@
 # for the run.
 #
 # Each output is written to a temporary file and renamed into place only when complete, so a
-# failure leaves the committed files as they were. The CSV file keeps the benchmark's table
+# failure leaves the files already there as they were. The CSV file keeps the benchmark's table
 # only, without the context lines that name this machine's paths and load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

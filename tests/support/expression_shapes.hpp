@@ -3,7 +3,7 @@
 #pragma once
 
 // Makers of well-formed postfix expressions of a chosen size and shape, for tests, benchmarks
-// and the fuzzer's starting inputs. None of them recurses deeper than the log of the size.
+// and the fuzzers. None of them recurses deeper than the log of the size.
 
 #include <algorithm>
 #include <cstddef>
