@@ -207,7 +207,8 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "postfix to prefix conversion, C++ library and CMake package
 The conversion behind postfix-to-prefix as a static C++ library: the header
-postfix_to_prefix.hpp, the library, and a CMake package, found with
+postfix_to_prefix.hpp with the version header it includes, the library, a
+pkg-config file, and a CMake package, found with
 find_package(postfix-to-prefix CONFIG), that gives the target
 postfix-to-prefix::conversion.")
 

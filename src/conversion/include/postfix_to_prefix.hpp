@@ -2,7 +2,8 @@
 
 #pragma once
 
-// The postfix-to-prefix conversion library. The header needs C++17.
+// The postfix-to-prefix conversion library. The header, and the version header it includes,
+// need C++17.
 //
 //     #include <postfix_to_prefix.hpp>
 //
@@ -12,9 +13,11 @@
 //         std::cerr << error.what() << '\n';  // also error.position(), error.symbol()
 //     }
 //
-// Thread safety: the functions are pure and keep no state between calls, so calls on different
-// arguments may run in several threads at once. The in-place form (std::string&&) consumes the
-// string handed to it.
+// Thread safety: the functions change nothing but their own working memory and, in the in-place
+// form (std::string&&), the string handed to it. The one thing they keep between calls, the
+// processor's fastest kernel, is chosen once, at the first call, in a thread-safe way. So calls
+// may run in several threads at once, each on a string of its own or on one that no thread
+// changes meanwhile.
 //
 // Errors: malformed_expression, a std::invalid_argument, for an expression that has no prefix
 // form; std::bad_alloc when memory runs out; std::length_error when a std::string_view or a
