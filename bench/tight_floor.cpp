@@ -25,14 +25,18 @@
 #include <string_view>
 #include <vector>
 
+#include "floor_dialogue.hpp"
+
 namespace {
 
-constexpr std::string_view prompt = "Enter the postfix expression: ";
-constexpr std::string_view label = "Prefix expression: ";
-constexpr std::string_view line_end = "\n";
-constexpr std::size_t two_mib = std::size_t{2} << 20U;
+using floor_dialogue::is_space;
+using floor_dialogue::label;
+using floor_dialogue::line_end;
+using floor_dialogue::piece;
+using floor_dialogue::prompt;
+using floor_dialogue::write_all;
 
-bool is_space(char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+constexpr std::size_t two_mib = std::size_t{2} << 20U;
 
 struct free_memory {
     void operator()(char* memory) const noexcept { std::free(memory); }
@@ -111,32 +115,6 @@ const char* first_space(const char* from, const char* end) {
         from += batch;
     }
     return std::find_if(from, end, is_space);
-}
-
-iovec piece(const char* data, std::size_t size) {
-    return {const_cast<char*>(data), size};  // NOLINT(*-const-cast): writev only reads it
-}
-
-// Writes all of `line`, with one call unless the system takes it in parts.
-bool write_all(std::vector<iovec> line) {
-    std::size_t next = 0;
-    while (next < line.size()) {
-        const std::size_t count = std::min<std::size_t>(line.size() - next, IOV_MAX);
-        ssize_t written = writev(STDOUT_FILENO, &line[next], static_cast<int>(count));
-        if (written < 0) {
-            return false;
-        }
-        // Drop what was written, partly written pieces included.
-        while (next < line.size() && static_cast<std::size_t>(written) >= line[next].iov_len) {
-            written -= static_cast<ssize_t>(line[next].iov_len);
-            ++next;
-        }
-        if (next < line.size()) {
-            line[next].iov_base = static_cast<char*>(line[next].iov_base) + written;
-            line[next].iov_len -= static_cast<std::size_t>(written);
-        }
-    }
-    return true;
 }
 
 }  // namespace

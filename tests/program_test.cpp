@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdlib>  // posix_openpt, grantpt, unlockpt, ptsname
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -429,10 +430,12 @@ pseudo_terminal open_pseudo_terminal() {
     return terminal;
 }
 
-// Reads what the terminal shows until the program has gone (the slave is closed on all sides).
-std::string screen_of(const pseudo_terminal& terminal) {
+// Reads what the terminal shows until it holds at least `count` bytes, or until the program has
+// gone (the slave is closed on all sides), or the time is up.
+std::string screen_of(const pseudo_terminal& terminal,
+                      std::size_t count = std::numeric_limits<std::size_t>::max()) {
     std::string shown;
-    while (true) {
+    while (shown.size() < count) {
         pollfd ready{terminal.master, POLLIN, 0};
         if (poll(&ready, 1, timeout_ms) <= 0) {
             break;
@@ -484,24 +487,6 @@ TEST(Terminal, RefusesAWordThatFilledTheTerminalsLine) {
         EXPECT_EQ(run.errors, errors) << name;
         EXPECT_EQ(run.exit_status, exit_status) << name;
     }
-}
-
-// Reads what the terminal shows until it holds at least `count` bytes, or the time is up.
-std::string screen_of(const pseudo_terminal& terminal, std::size_t count) {
-    std::string shown;
-    while (shown.size() < count) {
-        pollfd ready{terminal.master, POLLIN, 0};
-        if (poll(&ready, 1, timeout_ms) <= 0) {
-            break;
-        }
-        std::array<char, 4096> buffer{};
-        const ssize_t got = read(terminal.master, buffer.data(), buffer.size());
-        if (got <= 0) {
-            break;
-        }
-        shown.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    return shown;
 }
 
 // The program's standard input in a run whose output and messages go to a terminal.
