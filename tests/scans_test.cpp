@@ -201,6 +201,38 @@ TEST(ScansAgreeOnRandomBytes, ForEveryPatternOfOperators) {
     }
 }
 
+// Every block of four bytes on every pattern of marks on the twelve innermost waiting operators,
+// which is all that a block can reach: so every plan, by the first key and by the deep key, and
+// every block that still goes byte by byte. Read from the back, the expression pushes a floor of
+// unmarked operators deep enough for the kernel's blocks, then the twelve, each an operator and,
+// if marked, an operand after it, then the block; operands in front complete it all. The floor's
+// length puts the block on a block boundary of the kernel.
+TEST(ScansAgreeOnEveryBlock, OnEveryPatternOfTheInnermostMarks) {
+    constexpr unsigned reached = 12;
+    constexpr std::size_t floor = 16;
+    for (unsigned marks = 0; marks < (1U << reached); ++marks) {
+        std::string waiting;  // in reading order, from the back
+        for (unsigned k = reached; k >= 1; --k) {
+            waiting += '*';
+            if (((marks >> (k - 1)) & 1U) != 0) {
+                waiting += 'm';
+            }
+        }
+        std::reverse(waiting.begin(), waiting.end());
+        const std::string below = waiting + std::string(floor + (4 - waiting.size() % 4) % 4, '-');
+        for (unsigned operators = 0; operators < 16; ++operators) {
+            std::string four;
+            for (unsigned i = 0; i < 4; ++i) {
+                four += ((operators >> i) & 1U) != 0 ? '/' : 'b';
+            }
+            std::string postfix_expr(below.size() + 8, 'a');
+            postfix_expr += four;
+            postfix_expr += below;
+            ASSERT_TRUE(scans_agree(postfix_expr)) << "marks " << marks << ", block " << four;
+        }
+    }
+}
+
 // The kernels listed are each the one named, not the generic one under another name, and the
 // generic one comes last. A build for x86-64 or AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
