@@ -261,7 +261,7 @@ std::string region_of(std::string_view shape, std::size_t length) {
     return expression.substr(expression.size() - length);
 }
 
-TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainThroughout) {
+TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainOrABalancedTreeThroughout) {
     const std::string operators(region_length, '*');
     const std::string chain = region_of("left-deep", region_length);
     // A tree in the middle of a chain, longer than the distance between two samples.
@@ -283,7 +283,10 @@ TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainThroughout) {
              chooser_case{"operands meeting operators",
                           std::string(region_length / 2 + 7, 'x') + operators.substr(0, 8185),
                           true},
-             chooser_case{"balanced tree", region_of("balanced", region_length), false},
+             // Operands one or two at a time, as in a balanced tree.
+             chooser_case{"balanced tree", region_of("balanced", region_length), true},
+             chooser_case{"a balanced tree with three operands in a row in one sample",
+                          region_of("balanced", region_length).replace(3, 3, "xyz"), false},
              chooser_case{"random tree", region_of("random", region_length), false},
              chooser_case{"a tree inside a chain", chain_around_tree, false},
              chooser_case{"a chain too short to tell", chain.substr(0, 1031), false},
