@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Throughput of convert_to_prefix on four shapes of expression from 1 KiB to 64 MiB, with the
-// expression lent and handed over; of each of the library's scans on its own, the byte scan, the
-// block scan's driver with every region by bytes, and the block scan taking every region by the
-// kernel, with the processor's fastest kernel and with the generic one; of the compact stack;
-// and of the stack-of-strings model, whose time grows with the square of the length, up to
-// 256 KiB.
+// Throughput of convert_to_prefix on every shape of expression that the tests know from 1 KiB to 64
+// MiB, with the expression lent and handed over; of each of the library's scans on its own, the
+// byte scan, the block scan's driver with every region by bytes, and the block scan taking every
+// region by the kernel, with the processor's fastest kernel and with the generic one; of the
+// compact stack; and of the stack-of-strings model, whose time grows with the square of the length,
+// up to 256 KiB.
 
 #include <benchmark/benchmark.h>
 
@@ -173,5 +173,10 @@ SHAPE_BENCHMARKS(left_deep, "left-deep");
 SHAPE_BENCHMARKS(right_deep, "right-deep");
 SHAPE_BENCHMARKS(balanced, "balanced");
 SHAPE_BENCHMARKS(random, "random");
+SHAPE_BENCHMARKS(left_deep_plus, "left-deep-plus");
+SHAPE_BENCHMARKS(right_deep_plus, "right-deep-plus");
+SHAPE_BENCHMARKS(mixed, "mixed");
+SHAPE_BENCHMARKS(tree_into_chain, "tree-into-chain");
+SHAPE_BENCHMARKS(chain_into_tree, "chain-into-tree");
 
 BENCHMARK_MAIN();

@@ -201,6 +201,38 @@ TEST(ScansAgreeOnRandomBytes, ForEveryPatternOfOperators) {
     }
 }
 
+// Every block of four bytes on every pattern of marks on the twelve innermost waiting operators,
+// which is all that a block can reach: so every plan, by the first key and by the deep key, and
+// every block that still goes byte by byte. Read from the back, the expression pushes a floor of
+// unmarked operators deep enough for the kernel's blocks, then the twelve, each an operator and,
+// if marked, an operand after it, then the block; operands in front complete it all. The floor's
+// length puts the block on a block boundary of the kernel.
+TEST(ScansAgreeOnEveryBlock, OnEveryPatternOfTheInnermostMarks) {
+    constexpr unsigned reached = 12;
+    constexpr std::size_t floor = 16;
+    for (unsigned marks = 0; marks < (1U << reached); ++marks) {
+        std::string waiting;  // in reading order, from the back
+        for (unsigned k = reached; k >= 1; --k) {
+            waiting += '*';
+            if (((marks >> (k - 1)) & 1U) != 0) {
+                waiting += 'm';
+            }
+        }
+        std::reverse(waiting.begin(), waiting.end());
+        const std::string below = waiting + std::string(floor + (4 - waiting.size() % 4) % 4, '-');
+        for (unsigned operators = 0; operators < 16; ++operators) {
+            std::string four;
+            for (unsigned i = 0; i < 4; ++i) {
+                four += ((operators >> i) & 1U) != 0 ? '/' : 'b';
+            }
+            std::string postfix_expr(below.size() + 8, 'a');
+            postfix_expr += four;
+            postfix_expr += below;
+            ASSERT_TRUE(scans_agree(postfix_expr)) << "marks " << marks << ", block " << four;
+        }
+    }
+}
+
 // The kernels listed are each the one named, not the generic one under another name, and the
 // generic one comes last. A build for x86-64 or AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
@@ -229,7 +261,7 @@ std::string region_of(std::string_view shape, std::size_t length) {
     return expression.substr(expression.size() - length);
 }
 
-TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainThroughout) {
+TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainOrABalancedTreeThroughout) {
     const std::string operators(region_length, '*');
     const std::string chain = region_of("left-deep", region_length);
     // A tree in the middle of a chain, longer than the distance between two samples.
@@ -251,7 +283,10 @@ TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainThroughout) {
              chooser_case{"operands meeting operators",
                           std::string(region_length / 2 + 7, 'x') + operators.substr(0, 8185),
                           true},
-             chooser_case{"balanced tree", region_of("balanced", region_length), false},
+             // Operands one or two at a time, as in a balanced tree.
+             chooser_case{"balanced tree", region_of("balanced", region_length), true},
+             chooser_case{"a balanced tree with three operands in a row in one sample",
+                          region_of("balanced", region_length).replace(3, 3, "xyz"), false},
              chooser_case{"random tree", region_of("random", region_length), false},
              chooser_case{"a tree inside a chain", chain_around_tree, false},
              chooser_case{"a chain too short to tell", chain.substr(0, 1031), false},

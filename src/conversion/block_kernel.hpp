@@ -90,6 +90,21 @@ void store_innermost(std::uint8_t* to, const typename Lanes::vector& v, unsigned
     }
 }
 
+// The marks after one byte has taken the stack from depth `before` to `after`: a push adds an
+// unmarked one, an operand pops some and marks the new top.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the marks, then the depths, as said
+inline void follow_marks(std::uint64_t& marks, unsigned& marks_known, std::size_t before,
+                         std::size_t after) noexcept {
+    if (after > before) {
+        marks >>= 1U;
+        marks_known = std::min(marks_known + 1, mark_bits);
+        return;
+    }
+    const auto popped = static_cast<unsigned>(std::min<std::size_t>(before - after, mark_bits - 1));
+    marks = (marks << popped) | (std::uint64_t{1} << (mark_bits - 1));
+    marks_known = marks_known > popped ? marks_known - popped : 0;
+}
+
 template <typename Lanes>
 bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     using vector = typename Lanes::vector;
@@ -119,15 +134,7 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         stack_in_memory in_memory(stack, depth);
         const bool done = take_symbol(is_operator(symbol), symbol, in_memory,
                                       [&written_from](char written) { *--written_from = written; });
-        if (depth > before) {
-            marks >>= 1U;
-            marks_known = std::min(marks_known + 1, mark_bits);
-        } else {
-            const auto popped =
-                static_cast<unsigned>(std::min<std::size_t>(before - depth, mark_bits - 1));
-            marks = (marks << popped) | (std::uint64_t{1} << (mark_bits - 1));
-            marks_known = marks_known > popped ? marks_known - popped : 0;
-        }
+        follow_marks(marks, marks_known, before, depth);
         return done;
     };
 
@@ -142,13 +149,16 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
             innermost = Lanes::load_innermost(stack + depth - (stack_load - 1));
             innermost_loaded = true;
         }
-        if (marks_known < least_marks_known) {
-            // The carried ones from the register, the rest from the stack below them: the
-            // stack's top was stored moments ago, and loading it would wait for that store.
+        // The carried ones from the register, the rest from the stack below them: the stack's
+        // top was stored moments ago, and loading it would wait for that store.
+        const auto load_marks = [&] {
             marks = (static_cast<std::uint64_t>(Lanes::high_bits(innermost))
                      << (mark_bits - lane_count)) |
                     (marks_below_innermost<Lanes>(stack, depth) >> carried);
             marks_known = mark_bits;
+        };
+        if (marks_known < least_marks_known) {
+            load_marks();
         }
 
         // The key comes from the block and the marks alone, so that the next block's key never
@@ -158,38 +168,56 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         const std::size_t key =
             operator_bits | static_cast<std::size_t>(marks >> (mark_bits - known_operators))
                                 << block;
+
+        // The block by its plan; false if it has none.
+        const auto take_block = [&](const block_move& move, const block_shuffles& plan) {
+            // Those below from the eight bytes that end under the carried ones.
+            const vector symbols =
+                Lanes::either(Lanes::either(innermost, bytes),
+                              Lanes::load_below(stack + depth - carried - (stack_load - 1)));
+
+            // Written a vector at a time, of which the last `written` bytes are the result's.
+            // The store reaches lane_count bytes back from the write position, which lies as
+            // many bytes past the read position as operators wait (each byte read is written,
+            // or waits on the stack): with least_depth waiting it never reaches the input still
+            // to be read, and what it leaves in front of the result is overwritten later.
+            Lanes::store(written_from - lane_count,
+                         Lanes::shuffle(Lanes::without_marks(symbols), plan.output));
+            written_from -= move.written;
+
+            innermost = Lanes::with_bits(Lanes::shuffle(symbols, plan.carry), plan.marks);
+            depth = depth - move.popped + move.pushed;
+            marks = ((marks << move.popped) >> move.pushed) |
+                    (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
+            marks_known = std::min(marks_known - move.popped + move.pushed, mark_bits);
+            // What changed on the stack, the new top of what was there (its mark) and what was
+            // pushed, stored from there up; the bytes past the top are never read.
+            store_innermost<Lanes>(stack + depth - move.pushed, innermost, move.pushed);
+            unread -= block;
+        };
+
         const block_move& move = block_moves[key];
-        if (move.falls_back != 0) {
-            for (unsigned i = 0; i < block && !complete; ++i) {
-                complete = step(input[--unread]);
+        if (move.falls_back == 0) {
+            take_block(move, block_shuffle_plans[key]);
+            continue;
+        }
+        // Undecided by the first key: by the deep key, which needs the marks of all that the
+        // vector holds.
+        if (marks_known < lanes_of_waiting) {
+            load_marks();
+        }
+        const block_move& deep_move =
+            deep_moves[(std::size_t{deep_patterns[deep_pattern(marks)]} << block) | operator_bits];
+        if (deep_move.falls_back == 0) {
+            take_block(deep_move, deep_shuffle_plans[deep_move.deep_plan]);
+            if (carries_too_few(deep_move)) {
+                innermost_loaded = false;
             }
             continue;
         }
-        const block_shuffles& plan = block_shuffle_plans[key];
-
-        // Those below from the eight bytes that end under the carried ones.
-        const vector symbols =
-            Lanes::either(Lanes::either(innermost, bytes),
-                          Lanes::load_below(stack + depth - carried - (stack_load - 1)));
-
-        // Written a vector at a time, of which the last `written` bytes are the result's. The
-        // store reaches lane_count bytes back from the write position, which lies as many bytes
-        // past the read position as operators wait (each byte read is written, or waits on the
-        // stack): with least_depth waiting it never reaches the input still to be read, and what
-        // it leaves in front of the result is overwritten later.
-        Lanes::store(written_from - lane_count,
-                     Lanes::shuffle(Lanes::without_marks(symbols), plan.output));
-        written_from -= move.written;
-
-        innermost = Lanes::with_bits(Lanes::shuffle(symbols, plan.carry), plan.marks);
-        depth = depth - move.popped + move.pushed;
-        marks = ((marks << move.popped) >> move.pushed) |
-                (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
-        marks_known = std::min(marks_known - move.popped + move.pushed, mark_bits);
-        // What changed on the stack, the new top of what was there (its mark) and what was
-        // pushed, stored from there up; the bytes past the top are never read.
-        store_innermost<Lanes>(stack + depth - move.pushed, innermost, move.pushed);
-        unread -= block;
+        for (unsigned i = 0; i < block && !complete; ++i) {
+            complete = step(input[--unread]);
+        }
     }
     scan.unread = unread;
     scan.depth = depth;

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "scans.hpp"
 
@@ -23,59 +25,116 @@ constexpr std::uint8_t lane_of_waiting(unsigned k) {
     return static_cast<std::uint8_t>(lane_count - k);
 }
 
-constexpr unsigned lanes_of_waiting = carried + loaded_below;  // twelve
-
-constexpr std::size_t unknown_below = lanes_of_waiting - known_operators;
+// What a key says of the mark of the k-th innermost waiting operator from before the block.
+enum class mark_known { no, marked, unmarked };
 
 // The twelve innermost waiting operators, the outermost first, and those that a block pushes on
-// them, as lanes, for the one-byte step of scans.hpp. Only the marks of the innermost six from
-// before the block are known, from the key: the stack's floor lies below them.
+// them, as lanes, for the one-byte step of scans.hpp. Only the marks that the key gives are known:
+// the stack's floor lies at the first one that it does not, and a block that reaches it is not
+// decided by the key.
 struct lane_stack {
     struct waiting {
         std::uint8_t lane = 0;
         bool from_block = false;
+        bool known = true;
         bool marked = false;
     };
     std::array<waiting, lanes_of_waiting + block> entries{};
     std::size_t depth = 0;
+    bool past_known = false;
 
-    explicit constexpr lane_stack(std::size_t key) {
+    template <typename MarkOf>
+    explicit constexpr lane_stack(const MarkOf& mark_of) {
         for (unsigned k = lanes_of_waiting; k >= 1; --k) {
-            const bool marked =
-                k <= known_operators && ((key >> (block + known_operators - k)) & 1U) != 0;
-            entries[depth++] = {lane_of_waiting(k), false, marked};
+            const mark_known mark = mark_of(k);
+            entries[depth++] = {lane_of_waiting(k), false, mark != mark_known::no,
+                                mark == mark_known::marked};
         }
     }
 
-    constexpr void push(std::uint8_t lane) { entries[depth++] = {lane, true, false}; }
-    [[nodiscard]] constexpr bool top_marked() const {
-        return depth > unknown_below && entries[depth - 1].marked;
+    constexpr void push(std::uint8_t lane) { entries[depth++] = {lane, true, true, false}; }
+    [[nodiscard]] constexpr bool top_marked() {
+        if (depth == 0 || !entries[depth - 1].known) {
+            past_known = true;
+            return false;
+        }
+        return entries[depth - 1].marked;
     }
     [[nodiscard]] constexpr std::uint8_t top() const { return entries[depth - 1].lane; }
     constexpr void pop() { --depth; }
     constexpr void mark_top() { entries[depth - 1].marked = true; }
-    [[nodiscard]] constexpr bool at_floor() const { return depth == unknown_below; }
+    [[nodiscard]] constexpr bool at_floor() const { return past_known; }
 };
 
-// Works out one key.
-constexpr block_plan plan_block(std::size_t key) {
-    lane_stack stack(key);
+// The first key's marks: the innermost known_operators.
+constexpr lane_stack stack_of_key(std::size_t key) {
+    return lane_stack([key](unsigned k) {
+        if (k > known_operators) {
+            return mark_known::no;
+        }
+        return ((key >> (block + known_operators - k)) & 1U) != 0 ? mark_known::marked
+                                                                  : mark_known::unmarked;
+    });
+}
+
+// Whether a pattern is one that deep_pattern gives.
+constexpr bool is_deep_pattern(unsigned pattern) {
+    return lanes_of_waiting - static_cast<unsigned>(std::popcount(pattern)) <= unmarked_reached;
+}
+
+constexpr std::array<std::uint16_t, deep_pattern_count> patterns_in_turn() {
+    std::array<std::uint16_t, deep_pattern_count> patterns{};
+    std::size_t made = 0;
+    for (unsigned pattern = 0; pattern < pattern_values; ++pattern) {
+        if (is_deep_pattern(pattern)) {
+            patterns[made++] = static_cast<std::uint16_t>(pattern);
+        }
+    }
+    return patterns;
+}
+
+constexpr std::array<std::uint16_t, deep_pattern_count> deep_pattern_of = patterns_in_turn();
+
+// The deep key's marks, as its pattern gives them: those past the fourth unmarked unknown.
+constexpr lane_stack stack_of_deep_key(std::size_t key) {
+    const unsigned pattern = deep_pattern_of[key >> block];
+    unsigned last_known = lanes_of_waiting;
+    unsigned unmarked = 0;
+    for (unsigned position = 0; position < lanes_of_waiting; ++position) {
+        if (((pattern >> (lanes_of_waiting - 1 - position)) & 1U) == 0 &&
+            ++unmarked == unmarked_reached) {
+            last_known = position;
+        }
+    }
+    return lane_stack([pattern, last_known](unsigned k) {
+        const unsigned position = k - 1;
+        if (position > last_known) {
+            return mark_known::no;
+        }
+        return ((pattern >> (lanes_of_waiting - 1 - position)) & 1U) != 0 ? mark_known::marked
+                                                                          : mark_known::unmarked;
+    });
+}
+
+// Works out what the block with these operator bits does on the stack. A first key's plan carries
+// seven: one that would carry fewer is left to the deep key, whose plans may.
+constexpr block_plan plan_block(unsigned operator_bits, lane_stack stack, bool may_carry_fewer) {
     block_plan plan;
     block_move& move = plan.move;
     block_shuffles& shuffles = plan.shuffles;
-    std::array<std::uint8_t, block + known_operators> written{};
+    std::array<std::uint8_t, block + lanes_of_waiting> written{};
     std::size_t written_count = 0;
     const auto write = [&](std::uint8_t lane) { written[written_count++] = lane; };
     for (unsigned i = 0; i < block; ++i) {  // the block from its last byte back
         const auto lane = static_cast<std::uint8_t>(block - 1 - i);
-        if (take_symbol(((key >> lane) & 1U) != 0, lane, stack, write)) {
+        if (take_symbol(((operator_bits >> lane) & 1U) != 0, lane, stack, write)) {
             return plan;  // the marks of operators past the known ones decide
         }
     }
 
     const std::array<lane_stack::waiting, lanes_of_waiting + block>& entries = stack.entries;
     const std::size_t depth = stack.depth;
-    if (depth + loaded_below < lanes_of_waiting) {
+    if (depth < carried && !may_carry_fewer) {
         return plan;  // it pops more than the five loaded from below can make up for
     }
     std::size_t left_from_before = 0;
@@ -98,52 +157,136 @@ constexpr block_plan plan_block(std::size_t key) {
     for (std::size_t t = 0; t < written_count; ++t) {
         shuffles.output[lane_count - 1 - t] = written[t];
     }
-    // The seven innermost after the block, the innermost in the last lane.
+    // The seven innermost after the block, the innermost in the last lane; fewer where fewer
+    // are left.
     shuffles.carry.fill(zero_lane);
-    for (std::size_t j = 0; j < carried; ++j) {
-        const lane_stack::waiting& entry = entries[depth - carried + j];
-        shuffles.carry[first_carried_lane + j] = entry.lane;
-        shuffles.marks[first_carried_lane + j] = entry.marked ? right_operand_done : 0;
+    for (std::size_t j = 0; j < carried && j < depth; ++j) {
+        const lane_stack::waiting& entry = entries[depth - 1 - j];
+        shuffles.carry[lane_count - 1 - j] = entry.lane;
+        shuffles.marks[lane_count - 1 - j] = entry.marked ? right_operand_done : 0;
     }
     return plan;
 }
 
-// The plans are worked out a quarter at a time: a compiler bounds the work it does for one
-// constant, and all of them at once would pass clang's bound.
-constexpr std::size_t quarter = key_count / 4;
+constexpr block_plan plan_of_key(std::size_t key) {
+    return plan_block(key & ((1U << block) - 1), stack_of_key(key), false);
+}
 
-template <std::size_t first_key>
-constexpr std::array<block_plan, quarter> make_plans() {
-    std::array<block_plan, quarter> plans{};
-    for (std::size_t key = 0; key < quarter; ++key) {
-        plans[key] = plan_block(first_key + key);
+constexpr block_plan plan_of_deep_key(std::size_t key) {
+    if ((key >> block) >= deep_pattern_count) {
+        return {};
+    }
+    // Only what the first key leaves undecided, which it does whatever the marks past the
+    // pattern's: its own marks are the pattern's innermost.
+    const std::size_t operator_bits = key & ((1U << block) - 1);
+    const std::size_t first_key =
+        operator_bits |
+        (std::size_t{deep_pattern_of[key >> block]} >> (lanes_of_waiting - known_operators))
+            << block;
+    if (plan_of_key(first_key).move.falls_back == 0) {
+        return {};
+    }
+    return plan_block(key & ((1U << block) - 1), stack_of_deep_key(key), true);
+}
+
+// The plans are worked out a part at a time: a compiler bounds the work it does for one constant,
+// and all of them at once would pass clang's bound.
+constexpr std::size_t keys_a_part = 256;
+static_assert(key_count % keys_a_part == 0 && deep_key_count % keys_a_part == 0);
+
+template <auto plan_of, std::size_t first_key>
+constexpr std::array<block_plan, keys_a_part> make_part() {
+    std::array<block_plan, keys_a_part> plans{};
+    for (std::size_t key = 0; key < keys_a_part; ++key) {
+        plans[key] = plan_of(first_key + key);
     }
     return plans;
 }
 
-constexpr std::array<block_plan, quarter> plans_0 = make_plans<0>();
-constexpr std::array<block_plan, quarter> plans_1 = make_plans<quarter>();
-constexpr std::array<block_plan, quarter> plans_2 = make_plans<2 * quarter>();
-constexpr std::array<block_plan, quarter> plans_3 = make_plans<3 * quarter>();
-constexpr std::array<const std::array<block_plan, quarter>*, 4> plans = {&plans_0, &plans_1,
-                                                                         &plans_2, &plans_3};
+template <auto plan_of, std::size_t first_key>
+constexpr std::array<block_plan, keys_a_part> part_of_plans = make_part<plan_of, first_key>();
 
-template <typename Part, typename Take>
-constexpr std::array<Part, key_count> part_of_plans(const Take& take) {
-    std::array<Part, key_count> table{};
-    for (std::size_t key = 0; key < key_count; ++key) {
-        table[key] = take((*plans[key / quarter])[key % quarter]);
+template <auto plan_of, std::size_t count, std::size_t... part>
+constexpr std::array<block_plan, count> join_parts(std::index_sequence<part...> /*parts*/) {
+    std::array<block_plan, count> plans{};
+    std::size_t key = 0;
+    for (const std::array<block_plan, keys_a_part>* part_plans :
+         {&part_of_plans<plan_of, part * keys_a_part>...}) {
+        for (const block_plan& plan : *part_plans) {
+            plans[key++] = plan;
+        }
+    }
+    return plans;
+}
+
+template <auto plan_of, std::size_t count>
+constexpr std::array<block_plan, count> all_plans() {
+    return join_parts<plan_of, count>(std::make_index_sequence<count / keys_a_part>());
+}
+
+constexpr std::array<block_plan, key_count> plans = all_plans<plan_of_key, key_count>();
+constexpr std::array<block_plan, deep_key_count> deep_plans =
+    all_plans<plan_of_deep_key, deep_key_count>();
+
+constexpr std::size_t deep_plans_made = static_cast<std::size_t>(
+    std::count_if(deep_plans.begin(), deep_plans.end(),
+                  [](const block_plan& plan) { return plan.move.falls_back == 0; }));
+static_assert(deep_plans_made == deep_plan_count, "block_plans.hpp says how many");
+
+template <typename Part, std::size_t count, typename Take>
+constexpr std::array<Part, count> part_of(const std::array<block_plan, count>& all,
+                                          const Take& take) {
+    std::array<Part, count> table{};
+    for (std::size_t key = 0; key < count; ++key) {
+        table[key] = take(all[key]);
     }
     return table;
+}
+
+// The deep moves, each that does not fall back numbered in turn.
+constexpr std::array<block_move, deep_key_count> number_deep_moves() {
+    std::array<block_move, deep_key_count> moves{};
+    std::size_t made = 0;
+    for (std::size_t key = 0; key < deep_key_count; ++key) {
+        moves[key] = deep_plans[key].move;
+        if (moves[key].falls_back == 0) {
+            moves[key].deep_plan = static_cast<std::uint16_t>(made++);
+        }
+    }
+    return moves;
+}
+
+constexpr std::array<block_shuffles, deep_plan_count> gather_deep_shuffles() {
+    std::array<block_shuffles, deep_plan_count> shuffles{};
+    std::size_t made = 0;
+    for (const block_plan& plan : deep_plans) {
+        if (plan.move.falls_back == 0) {
+            shuffles[made++] = plan.shuffles;
+        }
+    }
+    return shuffles;
 }
 
 }  // namespace
 
 constexpr std::array<block_move, key_count> block_moves =
-    part_of_plans<block_move>([](const block_plan& plan) { return plan.move; });
+    part_of<block_move>(plans, [](const block_plan& plan) { return plan.move; });
 static_assert(std::all_of(block_moves.begin(), block_moves.end(),
                           [](const block_move& move) { return move.popped <= most_popped; }));
 constexpr std::array<block_shuffles, key_count> block_shuffle_plans =
-    part_of_plans<block_shuffles>([](const block_plan& plan) { return plan.shuffles; });
+    part_of<block_shuffles>(plans, [](const block_plan& plan) { return plan.shuffles; });
+
+constexpr std::array<std::uint16_t, pattern_values> deep_patterns = [] {
+    std::array<std::uint16_t, pattern_values> numbers{};
+    for (std::size_t number = 0; number < deep_pattern_count; ++number) {
+        numbers[deep_pattern_of[number]] = static_cast<std::uint16_t>(number);
+    }
+    return numbers;
+}();
+constexpr std::array<block_move, deep_key_count> deep_moves = number_deep_moves();
+static_assert(std::all_of(deep_moves.begin(), deep_moves.end(), [](const block_move& move) {
+    return move.falls_back != 0 || move.popped < lanes_of_waiting;
+}));
+constexpr std::array<block_shuffles, deep_plan_count> deep_shuffle_plans = gather_deep_shuffles();
 
 }  // namespace postfix_to_prefix::detail

@@ -14,9 +14,11 @@
 // the new innermost operators, as a second shuffle; and how many operators the block pops and
 // pushes. So a block takes a few vector instructions and no branch that depends on the data,
 // where the byte scan mispredicts about one branch in every two bytes of a random expression. The
-// few blocks whose outcome depends on more than the key go byte by byte.
+// blocks whose outcome depends on more marks than the key holds are looked up again by a second
+// key, the deep key (see deep_key), and the few that even that does not decide go byte by byte.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -49,6 +51,9 @@ inline constexpr unsigned below_shift = first_carried_lane - stack_load;  // lan
 static_assert(stack_load == lane_count / 2 && carried == stack_load - 1 &&
                   loaded_below <= stack_load - below_shift,
               "the loads fill the lanes that they are for");
+
+// The waiting operators that a block can reach in the vector: the carried and those below them.
+inline constexpr unsigned lanes_of_waiting = carried + loaded_below;  // twelve
 
 // The block path needs this many operators waiting: enough that its stores of the result, a
 // vector at a time, stay clear of the input still to be read, and that its loads stay within the
@@ -89,6 +94,7 @@ struct alignas(8) block_move {
     // innermost waiting operator's in the highest bit) once shifted: those of the operators it
     // pushes, and that of the innermost one left from before.
     std::uint16_t marks_set = 0;  // marks_set_bits
+    std::uint16_t deep_plan = 0;  // in deep_moves: the index of its shuffles in deep_shuffle_plans
     std::uint8_t falls_back = 1;  // the outcome needs more than the key: go byte by byte
     std::uint8_t written = 0;     // bytes written to the result
     std::uint8_t popped = 0;      // waiting operators from before the block that it writes out
@@ -104,6 +110,35 @@ struct block_shuffles {
     alignas(16) vector_bytes marks{};   // marks to set on them
 };
 
+// The deep key, for a block that the first key leaves undecided: that is one that pops past the
+// known marks, or more than the five loaded from below make up for. An operand pops the marked
+// operators on top and marks the first unmarked one, so what four bytes do to the waiting
+// operators depends on where the first four unmarked ones lie, not on every mark. The deep key
+// holds the block's operator bits and the marks of the twelve innermost as far as the fourth
+// unmarked, the rest taken as marked: one of deep_pattern_count patterns, which deep_patterns
+// numbers. A block that would pop all twelve goes byte by byte.
+inline constexpr unsigned unmarked_reached = block;
+inline constexpr std::size_t pattern_values = std::size_t{1} << lanes_of_waiting;
+
+// The patterns of twelve marks with at most four unmarked: the sum of C(12, k) for k <= 4.
+inline constexpr std::size_t deep_pattern_count = 1 + 12 + 66 + 220 + 495;
+// Whole parts of the planner's work (block_plans.cpp); the keys past the patterns fall back.
+inline constexpr std::size_t deep_key_count = ((deep_pattern_count << block) + 255) / 256 * 256;
+
+// The pattern of the kernel's marks, the innermost's in the highest bit, of which the top
+// lanes_of_waiting must be right: those marks, the innermost's in bit lanes_of_waiting - 1, with
+// those past the fourth unmarked set.
+constexpr unsigned deep_pattern(std::uint64_t marks) noexcept {
+    constexpr unsigned marks_held = std::numeric_limits<std::uint64_t>::digits;
+    constexpr std::uint64_t innermost_bit = std::uint64_t{1} << (marks_held - 1);
+    const std::uint64_t unmarked = ~marks & ~(~std::uint64_t{0} >> lanes_of_waiting);
+    std::uint64_t past = unmarked;
+    for (unsigned i = 0; i < unmarked_reached; ++i) {
+        past &= ~(innermost_bit >> std::countl_zero(past | 1U));  // all but the innermost left
+    }
+    return static_cast<unsigned>(~(unmarked ^ past) >> (marks_held - lanes_of_waiting));
+}
+
 // The tables are the library's own, hidden from the dynamic linker where it has a say (ELF), so
 // that the kernels reach them directly rather than through the global offset table: a load
 // fewer for each table in each block.
@@ -118,5 +153,23 @@ struct block_shuffles {
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, key_count> block_moves;
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, key_count>
     block_shuffle_plans;
+
+// The number of each pattern that deep_pattern gives, and the plans by deep key, the pattern's
+// number times 2^block plus the operator bits: the moves, and the shuffles of those that do not
+// fall back, as many as deep_plan_count (checked where they are made). A deep plan may pop more
+// than the vector can make up for from below: then it carries only the new top and what it pushes,
+// which is all that the kernel stores, and the kernel loads the carried operators again from the
+// stack.
+inline constexpr std::size_t deep_plan_count = 2448;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<std::uint16_t, pattern_values>
+    deep_patterns;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, deep_key_count> deep_moves;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, deep_plan_count>
+    deep_shuffle_plans;
+
+// Whether a deep plan carries too few to go on from the vector.
+constexpr bool carries_too_few(const block_move& move) noexcept {
+    return move.popped > move.pushed + (lanes_of_waiting - carried);
+}
 
 }  // namespace postfix_to_prefix::detail

@@ -55,14 +55,29 @@ void move_in(scan_state& scan, compact_operators& moved_out, std::size_t filled)
 //
 // The completion is complete_operators of scans.hpp written out on the stack in memory: as that
 // template, inlined or not, it changes how the driver's loop is laid out, and the benchmarks
-// measure the bytes on a left-deep chain 9% to 15% slower.
+// measure the bytes on a left-deep chain 9% to 15% slower. It takes the operators eight at a time
+// while all eight are marked, as they are all the way down a left-deep chain: they are written in
+// the order that they lie in on the stack, the innermost last.
 bool complete_past_window(scan_state& scan, compact_operators& moved_out) noexcept {
+    constexpr std::size_t eight = sizeof(std::uint64_t);
+    constexpr std::uint64_t marks = ~std::uint64_t{0} / 0xFF * right_operand_done;
     while (moved_out.size() > 0) {
         move_in(scan, moved_out, filled_by_move_in);
         std::size_t depth = scan.depth;
         char* written_from = scan.written_from;
         std::uint8_t* const stack = scan.stack;
         bool complete = true;
+        while (depth >= eight) {  // stack[depth - 7 .. depth], the sentinel below them
+            std::uint64_t operators = 0;
+            std::memcpy(&operators, stack + depth - (eight - 1), eight);
+            if ((operators & marks) != marks) {
+                break;
+            }
+            operators &= ~marks;
+            written_from -= eight;
+            std::memcpy(written_from, &operators, eight);
+            depth -= eight;
+        }
         while ((stack[depth] & right_operand_done) != 0) {
             *--written_from = static_cast<char>(stack[depth--] & ~right_operand_done);
         }

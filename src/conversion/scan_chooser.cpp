@@ -19,6 +19,23 @@ unsigned changes_of_kind(const char* sample) noexcept {
     return changes;
 }
 
+// At most sample_pairs - 1. Each term is 0 or 1: 1 where three operands come in a row.
+unsigned operands_three_in_a_row(const char* sample) noexcept {
+    unsigned char runs = 0;
+    for (std::size_t i = 0; i + 2 <= sample_pairs; ++i) {
+        runs += static_cast<unsigned char>((one_if_operator(sample[i]) |
+                                            one_if_operator(sample[i + 1]) |
+                                            one_if_operator(sample[i + 2])) ^
+                                           1U);
+    }
+    return runs;
+}
+
+bool looks_like_a_chain(const char* sample) noexcept {
+    const unsigned changes = changes_of_kind(sample);
+    return changes <= few_changes || changes >= sample_pairs - few_changes;
+}
+
 }  // namespace
 
 bool region_suits_bytes(const char* region, std::size_t length) noexcept {
@@ -27,8 +44,8 @@ bool region_suits_bytes(const char* region, std::size_t length) noexcept {
     }
     const std::size_t step = length / region_samples;
     for (std::size_t k = 0; k < region_samples; ++k) {
-        const unsigned changes = changes_of_kind(region + k * step);
-        if (changes > few_changes && changes < sample_pairs - few_changes) {
+        const char* const sample = region + k * step;
+        if (!looks_like_a_chain(sample) && operands_three_in_a_row(sample) != 0) {
             return false;
         }
     }
