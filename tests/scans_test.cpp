@@ -182,6 +182,60 @@ TEST(ScansAgree, OnStacksDeeperThanTheWindow) {
     }
 }
 
+// Random runs of operators and of operands, a third of them long, to at least `length` bytes.
+// Built in reading order, from the back: an operand run never completes the expression before its
+// end, where one more run does.
+std::string random_runs(std::mt19937_64& engine, std::size_t length) {
+    std::uniform_int_distribution<std::size_t> run_length(1, 200);
+    std::bernoulli_distribution long_run(0.3);
+    std::uniform_int_distribution<std::size_t> which(0, all_operators.size() - 1);
+    std::string backwards;
+    std::size_t operands_needed = 1;
+    for (bool operators = true; backwards.size() < length; operators = !operators) {
+        const std::size_t run = long_run(engine) ? 8 * run_length(engine) : run_length(engine);
+        if (operators) {
+            for (std::size_t i = 0; i < run; ++i) {
+                backwards += all_operators[which(engine)];
+            }
+            operands_needed += run;
+        } else {
+            const std::size_t operands = std::min(run, operands_needed - 1);
+            backwards.append(operands, 'a');
+            operands_needed -= operands;
+        }
+    }
+    backwards.append(operands_needed, 'b');
+    return {backwards.rbegin(), backwards.rend()};
+}
+
+// Runs of operators and of operands, which the byte scan takes many at a time: chains whose runs
+// end on either side of the 64 bytes taken at once, of the 1 KiB after which it looks again, and
+// of a region's and the window's edges; and random sequences of long and short runs, whose long
+// runs of operands meet marked operators under the top at every depth (which the chains alone
+// never show).
+TEST(ScansAgree, OnChainsWhoseRunsEndAroundTheirEdges) {
+    for (const std::size_t boundary :
+         {std::size_t{64}, std::size_t{1024}, region_length / 2, region_length, stack_window / 2}) {
+        for (std::size_t operators = boundary - 3; operators <= boundary + 3; ++operators) {
+            for (const std::string& chain :
+                 {right_deep_chain(operators), right_deep_chain(operators, "*"),
+                  "ab" + right_deep_chain(operators, "-") + "+*"}) {
+                ASSERT_TRUE(scans_agree(chain)) << operators << " operators";
+            }
+        }
+    }
+}
+
+TEST(ScansAgree, OnRandomRunsOfOperatorsAndOfOperands) {
+    std::mt19937_64 engine(11);
+    for (int round = 0; round < 300; ++round) {
+        const std::string postfix_expr = random_runs(engine, 3 * region_length);
+        for (const std::string& runs : {postfix_expr, postfix_expr.substr(1)}) {
+            ASSERT_TRUE(scans_agree(runs)) << "round " << round;
+        }
+    }
+}
+
 // Random bytes of every value, operators dense enough that deep stacks and every pattern of
 // marks come up, in expressions of every length to a few blocks past the depth the block path
 // needs.

@@ -23,7 +23,7 @@
 
 namespace postfix_to_prefix::detail {
 
-// The reference: one byte at a time, from the back.
+// The reference: the step below one byte at a time, from the back.
 std::optional<std::size_t> convert_last_subexpression_by_bytes(const char* input,
                                                                std::size_t length,
                                                                char* result_end);
@@ -198,7 +198,8 @@ class stack_in_memory {
     std::size_t& depth_;  // NOLINT(*-avoid-const-or-ref-data-members): the scan's, kept up to date
 };
 
-// The byte scan over input[stop, unread). True once the last sub-expression is complete.
+// The byte scan over input[stop, unread), which takes a chain's long runs of operators or of
+// operands many bytes at a time. True once the last sub-expression is complete.
 bool scan_bytes(scan_state& scan, std::size_t stop) noexcept;
 
 // The block kernels over input[stop, unread): four bytes at a time while the stack is deep
