@@ -103,8 +103,9 @@ struct alignas(8) block_move {
 
 static_assert(std::numeric_limits<decltype(block_move::marks_set)>::digits == marks_set_bits);
 
-// The block's shuffles of the vector described above.
-struct block_shuffles {
+// The block's shuffles of the vector described above. A plan fills one cache line of its own, so
+// that a block reads one line for its shuffles, never two.
+struct alignas(64) block_shuffles {
     alignas(16) vector_bytes output{};  // the bytes written, the last in lane 15
     alignas(16) vector_bytes carry{};   // the next seven innermost, lanes 9-15
     alignas(16) vector_bytes marks{};   // marks to set on them
@@ -154,12 +155,13 @@ POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, key_count> b
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, key_count>
     block_shuffle_plans;
 
-// The number of each pattern that deep_pattern gives, and the plans by deep key, the pattern's
-// number times 2^block plus the operator bits: the moves, and the shuffles of those that do not
-// fall back, as many as deep_plan_count (checked where they are made). A deep plan may pop more
-// than the vector can make up for from below: then it carries only the new top and what it pushes,
-// which is all that the kernel stores, and the kernel loads the carried operators again from the
-// stack.
+// The number of the pattern of each value of the twelve innermost marks (that of deep_pattern,
+// so that the kernels look it up by the marks themselves), and the plans by deep key, the
+// pattern's number times 2^block plus the operator bits: the moves, and the shuffles of those that
+// do not fall back, as many as deep_plan_count (checked where they are made). A deep plan may pop
+// more than the vector can make up for from below: then it carries only the new top and what it
+// pushes, which is all that the kernel stores, and the kernel loads the carried operators again
+// from the stack.
 inline constexpr std::size_t deep_plan_count = 2448;
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<std::uint16_t, pattern_values>
     deep_patterns;
