@@ -32,11 +32,11 @@ constexpr unsigned char one_if_whitespace(char byte) noexcept {
 
 constexpr bool is_whitespace(char byte) noexcept { return one_if_whitespace(byte) != 0; }
 
-// The first whitespace byte in [begin, end), or end. Each batch of 64 bytes is first tested
+// The first whitespace byte in [begin, end), or end. Each batch of 256 bytes is first tested
 // whole, with no branch per byte, which compilers turn into vector instructions; only the batch
 // that holds the word's end is looked at byte by byte.
 const char* find_whitespace(const char* begin, const char* end) noexcept {
-    constexpr std::ptrdiff_t batch = 64;
+    constexpr std::ptrdiff_t batch = 256;
     const char* at = begin;
     for (; end - at >= batch; at += batch) {
         unsigned char any = 0;

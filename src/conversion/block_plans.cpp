@@ -274,8 +274,9 @@ constexpr std::array<block_move, key_count> block_moves =
     part_of<block_move>(plans, [](const block_plan& plan) { return plan.move; });
 static_assert(std::all_of(block_moves.begin(), block_moves.end(),
                           [](const block_move& move) { return move.popped <= most_popped; }));
-constexpr std::array<block_shuffles, key_count> block_shuffle_plans =
-    part_of<block_shuffles>(plans, [](const block_plan& plan) { return plan.shuffles; });
+constexpr std::array<first_key_shuffles, key_count> block_shuffle_plans =
+    part_of<first_key_shuffles>(
+        plans, [](const block_plan& plan) { return first_key_shuffles{plan.shuffles}; });
 
 constexpr std::array<std::uint16_t, pattern_values> deep_patterns = [] {
     std::array<std::uint16_t, pattern_values> numbers{};

@@ -103,9 +103,8 @@ struct alignas(8) block_move {
 
 static_assert(std::numeric_limits<decltype(block_move::marks_set)>::digits == marks_set_bits);
 
-// The block's shuffles of the vector described above. A plan fills one cache line of its own, so
-// that a block reads one line for its shuffles, never two.
-struct alignas(64) block_shuffles {
+// The block's shuffles of the vector described above.
+struct block_shuffles {
     alignas(16) vector_bytes output{};  // the bytes written, the last in lane 15
     alignas(16) vector_bytes carry{};   // the next seven innermost, lanes 9-15
     alignas(16) vector_bytes marks{};   // marks to set on them
@@ -152,7 +151,10 @@ constexpr unsigned deep_pattern(std::uint64_t marks) noexcept {
 // The two halves of the plans, indexed by key: the small part read first stays in the first-level
 // cache.
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, key_count> block_moves;
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, key_count>
+// The first key's shuffles, read for nine blocks in ten, are each on a cache line of their own,
+// so that a block reads one line for them, never two.
+struct alignas(64) first_key_shuffles : block_shuffles {};
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_shuffles, key_count>
     block_shuffle_plans;
 
 // The number of the pattern of each value of the twelve innermost marks (that of deep_pattern,
