@@ -111,6 +111,20 @@ inline void flag_operators(const char* from, std::size_t count, std::uint8_t* fl
     }
 }
 
+// Where the flags' span starts once the block that ends at `unread` lies in it: where it did,
+// while it still holds that block; otherwise up to flagged_span bytes back from `unread`, as far as
+// `stop`, which are flagged here. The bytes are flagged anew also when bytes were taken one by
+// one below the span.
+inline std::size_t flag_span_of_block(const char* input, std::size_t stop, std::size_t unread,
+                                      std::size_t span_stop, std::uint8_t* flags) noexcept {
+    if (unread >= span_stop + block) {
+        return span_stop;
+    }
+    const std::size_t new_stop = unread - std::min(unread - stop, flagged_span);
+    flag_operators(input + new_stop, unread - new_stop, flags);
+    return new_stop;
+}
+
 // The operator bits of a block, bit i set when byte i is an operator, from its four flags.
 inline unsigned operator_bits_of(const std::uint8_t* flags) noexcept {
     static_assert(block == 4, "four flags in one 32-bit word");
@@ -177,13 +191,26 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         return done;
     };
 
-    // The carried ones from the register, the rest from the stack below them: the stack's top
-    // was stored moments ago, and loading it would wait for that store.
-    const auto load_marks = [&] {
-        marks =
-            (static_cast<std::uint64_t>(Lanes::high_bits(innermost)) << (mark_bits - lane_count)) |
-            (marks_below_innermost<Lanes>(stack, depth) >> carried);
-        marks_known = mark_bits;
+    // At least `needed` marks known, loaded again if fewer are: the carried ones from the
+    // register, the rest from the stack below them, as the stack's top was stored moments ago,
+    // and loading it would wait for that store.
+    const auto know_marks = [&](unsigned needed) {
+        if (marks_known < needed) {
+            marks = (static_cast<std::uint64_t>(Lanes::high_bits(innermost))
+                     << (mark_bits - lane_count)) |
+                    (marks_below_innermost<Lanes>(stack, depth) >> carried);
+            marks_known = mark_bits;
+        }
+    };
+
+    // The block that ends at `unread` byte by byte; true once the last sub-expression is
+    // complete.
+    const auto take_bytes_of_block = [&] {
+        bool done = false;
+        for (unsigned i = 0; i < block && !done; ++i) {
+            done = step(input[--unread]);
+        }
+        return done;
     };
 
     // The block by its plan.
@@ -225,19 +252,14 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
             complete = step(input[--unread]);
             continue;
         }
-        if (unread < span_stop + block) {  // the flags run out, or bytes were taken below them
-            span_stop = unread - std::min(unread - stop, flagged_span);
-            flag_operators(input + span_stop, unread - span_stop, flags.data());
-        }
+        span_stop = flag_span_of_block(input, stop, unread, span_stop, flags.data());
         // A run of blocks, as long as the flags last and the stack is deep enough, and no block
         // goes byte by byte or leaves the carried operators to be loaded again. It starts with
         // the eight bytes that end at the top.
         innermost = Lanes::load_innermost(stack + depth - (stack_load - 1));
         const std::size_t last_block_end = span_stop + block;
         do {
-            if (marks_known < least_marks_known) {
-                load_marks();
-            }
+            know_marks(least_marks_known);
             // The key comes from the block and the marks alone, so that the next block's key
             // never waits for the loads and shuffles of this one.
             const unsigned operator_bits =
@@ -253,17 +275,13 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
             }
             // Undecided by the first key: by the deep key, which needs the marks of all that
             // the vector holds.
-            if (marks_known < lanes_of_waiting) {
-                load_marks();
-            }
+            know_marks(lanes_of_waiting);
             const block_move& deep_move =
                 deep_moves[(std::size_t{deep_patterns[marks >> (mark_bits - lanes_of_waiting)]}
                             << block) |
                            operator_bits];
             if (deep_move.falls_back != 0) {
-                for (unsigned i = 0; i < block && !complete; ++i) {
-                    complete = step(input[--unread]);
-                }
+                complete = take_bytes_of_block();
                 break;
             }
             take_block(bytes, deep_move, deep_shuffle_plans[deep_move.deep_plan]);
