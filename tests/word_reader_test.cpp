@@ -293,15 +293,32 @@ std::vector<reader_case> reader_cases() {
         input += space;
         cases.push_back(kept(std::string(names[i]) + "AroundTheWord", input));
     }
-    // Words that end around the scan's 64-byte batches, the reader's 8 KiB pieces and the 2 MiB
+    // Words that end around the scan's 256-byte batches, the reader's 8 KiB pieces and the 2 MiB
     // segments of a word whose length is not known in advance (from 1 MiB on), and words of many
     // pieces, with a tail longer than a piece.
     constexpr std::size_t mib = std::size_t{1} << 20U;
-    for (const std::size_t length :
-         {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{127}, std::size_t{128},
-          std::size_t{8191}, std::size_t{8192}, std::size_t{8193}, std::size_t{16384},
-          std::size_t{16385}, std::size_t{100'000}, std::size_t{1'000'003}, mib - 1, mib + 1,
-          2 * mib - 1, 2 * mib, 2 * mib + 1, 4 * mib, 5 * mib + 3}) {
+    for (const std::size_t length : {std::size_t{63},
+                                     std::size_t{64},
+                                     std::size_t{65},
+                                     std::size_t{255},
+                                     std::size_t{256},
+                                     std::size_t{257},
+                                     std::size_t{511},
+                                     std::size_t{512},
+                                     std::size_t{8191},
+                                     std::size_t{8192},
+                                     std::size_t{8193},
+                                     std::size_t{16384},
+                                     std::size_t{16385},
+                                     std::size_t{100'000},
+                                     std::size_t{1'000'003},
+                                     mib - 1,
+                                     mib + 1,
+                                     2 * mib - 1,
+                                     2 * mib,
+                                     2 * mib + 1,
+                                     4 * mib,
+                                     5 * mib + 3}) {
         cases.push_back({"WordOf" + std::to_string(length) + "Bytes", [length] {
                              std::string word(length, 'a');
                              for (std::size_t i = 1; i < length; i += 7) {
@@ -310,6 +327,15 @@ std::vector<reader_case> reader_cases() {
                              return "\n " + word + "\n" + std::string(20'000, 'x') + " y\n";
                          }});
     }
+    // Control characters below the blank that are not whitespace, in every batch of a long
+    // word: the scan looks closer at each batch, finds no end, and goes on.
+    cases.push_back({"ControlCharactersThroughALongWord", [] {
+                         std::string word;
+                         while (word.size() < 10'000) {
+                             word += every_byte_but_whitespace();
+                         }
+                         return word + "\v" + std::string(300, 'x') + " y\n";
+                     }});
     cases.push_back(
         {"LongWhitespaceBeforeTheWord", [] { return std::string(50'000, ' ') + "ab+\ncd"; }});
     cases.push_back(

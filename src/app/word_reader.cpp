@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <ios>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <streambuf>
@@ -32,18 +33,40 @@ constexpr unsigned char one_if_whitespace(char byte) noexcept {
 
 constexpr bool is_whitespace(char byte) noexcept { return one_if_whitespace(byte) != 0; }
 
-// The first whitespace byte in [begin, end), or end. Each batch of 64 bytes is first tested
-// whole, with no branch per byte, which compilers turn into vector instructions; only the batch
-// that holds the word's end is looked at byte by byte.
+// Whether a batch of bytes holds any whitespace, with no branch per byte, which compilers turn
+// into vector instructions.
+template <std::size_t batch>
+bool holds_whitespace(const char* bytes) noexcept {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < batch; ++i) {
+        any |= one_if_whitespace(bytes[i]);
+    }
+    return any != 0;
+}
+
+// The least byte of a batch, unsigned, with no branch per byte: vector minimums.
+template <std::size_t batch>
+unsigned char least_byte(const char* bytes) noexcept {
+    unsigned char least = std::numeric_limits<unsigned char>::max();
+    for (std::size_t i = 0; i < batch; ++i) {
+        const auto value = static_cast<unsigned char>(bytes[i]);
+        least = value < least ? value : least;
+    }
+    return least;
+}
+
+// The first whitespace byte in [begin, end), or end, a batch of 256 bytes at a time. Every
+// whitespace byte is the blank or a control character below it, so a batch whose least byte lies
+// above the blank holds none: one vector minimum for sixteen bytes. Only a batch with a byte at or
+// below the blank is tested for whitespace, and only the batch that holds the word's end is
+// looked at byte by byte.
 const char* find_whitespace(const char* begin, const char* end) noexcept {
-    constexpr std::ptrdiff_t batch = 64;
+    constexpr std::size_t batch = 256;
+    static_assert(' ' < 0x7F && '\t' < ' ' && '\r' < ' ', "whitespace lies at or below the blank");
     const char* at = begin;
-    for (; end - at >= batch; at += batch) {
-        unsigned char any = 0;
-        for (std::ptrdiff_t i = 0; i < batch; ++i) {
-            any |= one_if_whitespace(at[i]);
-        }
-        if (any != 0) {
+    for (; static_cast<std::size_t>(end - at) >= batch; at += batch) {
+        if (least_byte<batch>(at) <= static_cast<unsigned char>(' ') &&
+            holds_whitespace<batch>(at)) {
             break;
         }
     }

@@ -8,8 +8,7 @@
 //
 // `Lanes` gives a 16-byte `vector` laid out as block_plans.hpp says, and these operations, each
 // with the lanes of block_plans.hpp and its numbers as they are now:
-// - `load_block(from, operator_bits)`: lanes 0-3 from[0..3], the rest zero; sets bit i of
-//   operator_bits when from[i] is an operator;
+// - `load_block(from)`: lanes 0-3 from[0..3], the rest zero;
 // - `load_innermost(from)`: the carried lanes, 9-15, from[1..7] (the last seven of eight bytes),
 //   the rest zero;
 // - `load_below(from)`: the lanes below them, 4-8, from[3..7] (the last five of eight bytes, moved
@@ -22,6 +21,7 @@
 // - `lanes_8_to_15(v)`: the upper half, lanes 8-15, as one word, lane 8 its lowest byte.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +90,60 @@ void store_innermost(std::uint8_t* to, const typename Lanes::vector& v, unsigned
     }
 }
 
+// The kernel tells operators from operands for a span of bytes at a time, a byte of flags each, 1
+// for an operator: a plain loop over many bytes, which compilers turn into vector instructions,
+// in place of a test in every block that took a fifth of its instructions. The span is short
+// enough that its bytes are still in the first-level cache when the blocks read them.
+inline constexpr std::size_t flagged_span = 2048;
+
+// The batches go from the last to the first, so that the loads run downward from span to span,
+// as the scan does, and the processor fetches the bytes below ahead of them.
+inline void flag_operators(const char* from, std::size_t count, std::uint8_t* flags) noexcept {
+    constexpr std::size_t batch = 64;
+    std::size_t end = count;
+    for (; end >= batch; end -= batch) {
+        for (std::size_t i = end - batch; i < end; ++i) {
+            flags[i] = static_cast<std::uint8_t>(one_if_operator(from[i]));
+        }
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        flags[i] = static_cast<std::uint8_t>(one_if_operator(from[i]));
+    }
+}
+
+// Where the flags' span starts once the block that ends at `unread` lies in it: where it did,
+// while it still holds that block; otherwise up to flagged_span bytes back from `unread`, as far as
+// `stop`, which are flagged here. The bytes are flagged anew also when bytes were taken one by
+// one below the span.
+inline std::size_t flag_span_of_block(const char* input, std::size_t stop, std::size_t unread,
+                                      std::size_t span_stop, std::uint8_t* flags) noexcept {
+    if (unread >= span_stop + block) {
+        return span_stop;
+    }
+    const std::size_t new_stop = unread - std::min(unread - stop, flagged_span);
+    flag_operators(input + new_stop, unread - new_stop, flags);
+    return new_stop;
+}
+
+// The operator bits of a block, bit i set when byte i is an operator, from its four flags.
+inline unsigned operator_bits_of(const std::uint8_t* flags) noexcept {
+    static_assert(block == 4, "four flags in one 32-bit word");
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, flags, sizeof four);
+        // Flag i, 0 or 1, is bit 8i of the word; the product moves it to bit 24 + i, and no other
+        // of its terms reaches bits 24-27 or carries into them.
+        constexpr std::uint32_t gather = 0x01020408U;
+        return ((four * gather) >> 24U) & ((1U << block) - 1);
+    } else {
+        unsigned bits = 0;
+        for (unsigned i = 0; i < block; ++i) {
+            bits |= static_cast<unsigned>(flags[i]) << i;
+        }
+        return bits;
+    }
+}
+
 // The marks after one byte has taken the stack from depth `before` to `after`: a push adds an
 // unmarked one, an operand pops some and marks the new top.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the marks, then the depths, as said
@@ -114,9 +168,9 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     std::size_t depth = scan.depth;
     char* written_from = scan.written_from;
 
-    // The carried innermost waiting operators, in their lanes (the others zero), once loaded.
+    // The carried innermost waiting operators, in their lanes (the others zero): loaded at the
+    // start of each run of blocks, then carried from block to block.
     vector innermost{};
-    bool innermost_loaded = false;
     // Their marks, and those of the operators below them, as bits: the innermost's the highest.
     // The key is made from these with a few integer instructions, rather than from the vector.
     // Only the top `marks_known` bits are right; when too few are, they are loaded again.
@@ -129,7 +183,6 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     // it: an operator pushes an unmarked one, an operand pops some and marks the new top. So
     // after a block that falls back they need loading again only when too few are left.
     const auto step = [&](char symbol) {
-        innermost_loaded = false;
         const std::size_t before = depth;
         stack_in_memory in_memory(stack, depth);
         const bool done = take_symbol(is_operator(symbol), symbol, in_memory,
@@ -138,86 +191,104 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
         return done;
     };
 
+    // At least `needed` marks known, loaded again if fewer are: the carried ones from the
+    // register, the rest from the stack below them, as the stack's top was stored moments ago,
+    // and loading it would wait for that store.
+    const auto know_marks = [&](unsigned needed) {
+        if (marks_known < needed) {
+            marks = (static_cast<std::uint64_t>(Lanes::high_bits(innermost))
+                     << (mark_bits - lane_count)) |
+                    (marks_below_innermost<Lanes>(stack, depth) >> carried);
+            marks_known = mark_bits;
+        }
+    };
+
+    // The block that ends at `unread` byte by byte; true once the last sub-expression is
+    // complete.
+    const auto take_bytes_of_block = [&] {
+        bool done = false;
+        for (unsigned i = 0; i < block && !done; ++i) {
+            done = step(input[--unread]);
+        }
+        return done;
+    };
+
+    // The block by its plan.
+    const auto take_block = [&](const vector& bytes, const block_move& move,
+                                const block_shuffles& plan) {
+        // Those below from the eight bytes that end under the carried ones.
+        const vector symbols =
+            Lanes::either(Lanes::either(innermost, bytes),
+                          Lanes::load_below(stack + depth - carried - (stack_load - 1)));
+
+        // Written a vector at a time, of which the last `written` bytes are the result's. The
+        // store reaches lane_count bytes back from the write position, which lies as many bytes
+        // past the read position as operators wait (each byte read is written, or waits on the
+        // stack): with least_depth waiting it never reaches the input still to be read, and what
+        // it leaves in front of the result is overwritten later.
+        Lanes::store(written_from - lane_count,
+                     Lanes::shuffle(Lanes::without_marks(symbols), plan.output));
+        written_from -= move.written;
+
+        depth = depth - move.popped + move.pushed;
+        marks = ((marks << move.popped) >> move.pushed) |
+                (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
+        marks_known = std::min(marks_known - move.popped + move.pushed, mark_bits);
+        innermost = Lanes::with_bits(Lanes::shuffle(symbols, plan.carry), plan.marks);
+        // What changed on the stack, the new top of what was there (its mark) and what was
+        // pushed, stored from there up; the bytes past the top are never read.
+        store_innermost<Lanes>(stack + depth - move.pushed, innermost, move.pushed);
+        unread -= block;
+    };
+
+    // The flags of input[span_stop, span_stop + flagged_span), as far as the bytes are unread.
+    std::array<std::uint8_t, flagged_span>
+        flags;  // NOLINT(*-member-init): only what is flagged is read
+    std::size_t span_stop = unread;
+
     bool complete = false;
     while (unread > stop && !complete) {
         if (unread - stop < block || depth < least_depth) {
             complete = step(input[--unread]);
             continue;
         }
-        // The eight bytes that end at the top.
-        if (!innermost_loaded) {
-            innermost = Lanes::load_innermost(stack + depth - (stack_load - 1));
-            innermost_loaded = true;
-        }
-        // The carried ones from the register, the rest from the stack below them: the stack's
-        // top was stored moments ago, and loading it would wait for that store.
-        const auto load_marks = [&] {
-            marks = (static_cast<std::uint64_t>(Lanes::high_bits(innermost))
-                     << (mark_bits - lane_count)) |
-                    (marks_below_innermost<Lanes>(stack, depth) >> carried);
-            marks_known = mark_bits;
-        };
-        if (marks_known < least_marks_known) {
-            load_marks();
-        }
-
-        // The key comes from the block and the marks alone, so that the next block's key never
-        // waits for the loads and shuffles of this one.
-        unsigned operator_bits = 0;
-        const vector bytes = Lanes::load_block(input + unread - block, operator_bits);
-        const std::size_t key =
-            operator_bits | static_cast<std::size_t>(marks >> (mark_bits - known_operators))
-                                << block;
-
-        // The block by its plan; false if it has none.
-        const auto take_block = [&](const block_move& move, const block_shuffles& plan) {
-            // Those below from the eight bytes that end under the carried ones.
-            const vector symbols =
-                Lanes::either(Lanes::either(innermost, bytes),
-                              Lanes::load_below(stack + depth - carried - (stack_load - 1)));
-
-            // Written a vector at a time, of which the last `written` bytes are the result's.
-            // The store reaches lane_count bytes back from the write position, which lies as
-            // many bytes past the read position as operators wait (each byte read is written,
-            // or waits on the stack): with least_depth waiting it never reaches the input still
-            // to be read, and what it leaves in front of the result is overwritten later.
-            Lanes::store(written_from - lane_count,
-                         Lanes::shuffle(Lanes::without_marks(symbols), plan.output));
-            written_from -= move.written;
-
-            innermost = Lanes::with_bits(Lanes::shuffle(symbols, plan.carry), plan.marks);
-            depth = depth - move.popped + move.pushed;
-            marks = ((marks << move.popped) >> move.pushed) |
-                    (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
-            marks_known = std::min(marks_known - move.popped + move.pushed, mark_bits);
-            // What changed on the stack, the new top of what was there (its mark) and what was
-            // pushed, stored from there up; the bytes past the top are never read.
-            store_innermost<Lanes>(stack + depth - move.pushed, innermost, move.pushed);
-            unread -= block;
-        };
-
-        const block_move& move = block_moves[key];
-        if (move.falls_back == 0) {
-            take_block(move, block_shuffle_plans[key]);
-            continue;
-        }
-        // Undecided by the first key: by the deep key, which needs the marks of all that the
-        // vector holds.
-        if (marks_known < lanes_of_waiting) {
-            load_marks();
-        }
-        const block_move& deep_move =
-            deep_moves[(std::size_t{deep_patterns[deep_pattern(marks)]} << block) | operator_bits];
-        if (deep_move.falls_back == 0) {
-            take_block(deep_move, deep_shuffle_plans[deep_move.deep_plan]);
-            if (carries_too_few(deep_move)) {
-                innermost_loaded = false;
+        span_stop = flag_span_of_block(input, stop, unread, span_stop, flags.data());
+        // A run of blocks, as long as the flags last and the stack is deep enough, and no block
+        // goes byte by byte or leaves the carried operators to be loaded again. It starts with
+        // the eight bytes that end at the top.
+        innermost = Lanes::load_innermost(stack + depth - (stack_load - 1));
+        const std::size_t last_block_end = span_stop + block;
+        do {
+            know_marks(least_marks_known);
+            // The key comes from the block and the marks alone, so that the next block's key
+            // never waits for the loads and shuffles of this one.
+            const unsigned operator_bits =
+                operator_bits_of(flags.data() + (unread - block - span_stop));
+            const vector bytes = Lanes::load_block(input + unread - block);
+            const std::size_t key =
+                operator_bits | static_cast<std::size_t>(marks >> (mark_bits - known_operators))
+                                    << block;
+            const block_move& move = block_moves[key];
+            if (move.falls_back == 0) {
+                take_block(bytes, move, block_shuffle_plans[key]);
+                continue;
             }
-            continue;
-        }
-        for (unsigned i = 0; i < block && !complete; ++i) {
-            complete = step(input[--unread]);
-        }
+            // Undecided by the first key: by the deep key, which needs the marks of all that
+            // the vector holds.
+            know_marks(lanes_of_waiting);
+            const block_move& deep_move =
+                deep_moves[(std::size_t{deep_patterns[marks >> (mark_bits - lanes_of_waiting)]}
+                            << block) |
+                           operator_bits];
+            if (deep_move.falls_back != 0) {
+                complete = take_bytes_of_block();
+                break;
+            }
+            take_block(bytes, deep_move, deep_shuffle_plans[deep_move.deep_plan]);
+            if (carries_too_few(deep_move)) {
+                break;
+            }
+        } while (unread >= last_block_end && depth >= least_depth);
     }
     scan.unread = unread;
     scan.depth = depth;

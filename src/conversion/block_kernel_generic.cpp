@@ -10,7 +10,6 @@
 
 #include "block_kernel.hpp"
 #include "block_plans.hpp"
-#include "postfix_to_prefix.hpp"
 #include "scans.hpp"
 
 namespace postfix_to_prefix::detail {
@@ -19,12 +18,10 @@ namespace {
 struct generic_lanes {
     using vector = vector_bytes;
 
-    static vector load_block(const char* from, unsigned& operator_bits) noexcept {
+    static vector load_block(const char* from) noexcept {
         vector bytes{};
-        operator_bits = 0;
         for (unsigned lane = 0; lane < block; ++lane) {
             bytes[lane] = static_cast<std::uint8_t>(from[lane]);
-            operator_bits |= static_cast<unsigned>(is_operator(from[lane])) << lane;
         }
         return bytes;
     }

@@ -26,25 +26,10 @@ namespace {
 struct neon_lanes {
     using vector = uint8x16_t;
 
-    static vector load_block(const char* from, unsigned& operator_bits) noexcept {
+    static vector load_block(const char* from) noexcept {
         std::uint32_t four = 0;
         std::memcpy(&four, from, sizeof four);
-        const uint8x16_t bytes = vreinterpretq_u8_u32(vsetq_lane_u32(four, vdupq_n_u32(0), 0));
-        const uint8x8_t low = vget_low_u8(bytes);
-        const uint8x8_t operators =
-            vorr_u8(vorr_u8(vorr_u8(vceq_u8(low, vdup_n_u8('+')), vceq_u8(low, vdup_n_u8('-'))),
-                            vorr_u8(vceq_u8(low, vdup_n_u8('*')), vceq_u8(low, vdup_n_u8('/')))),
-                    vceq_u8(low, vdup_n_u8('^')));
-        constexpr std::uint64_t lane_bits = [] {
-            std::uint64_t bits = 0;  // bit i in the lane of byte i
-            for (unsigned lane = 0; lane < block; ++lane) {
-                bits |= std::uint64_t{1U << lane} << (8U * lane);
-            }
-            return bits;
-        }();
-        const uint8x8_t weights = vcreate_u8(lane_bits);
-        operator_bits = vaddv_u8(vand_u8(operators, weights));
-        return bytes;
+        return vreinterpretq_u8_u32(vsetq_lane_u32(four, vdupq_n_u32(0), 0));
     }
 
     // The upper half, less its first lane.

@@ -32,18 +32,10 @@ namespace {
 struct ssse3_lanes {
     using vector = __m128i;
 
-    static vector load_block(const char* from, unsigned& operator_bits) noexcept {
+    static vector load_block(const char* from) noexcept {
         std::uint32_t four = 0;
         std::memcpy(&four, from, sizeof four);
-        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(four));
-        const __m128i operators =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
-                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
-                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')),
-                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')))),
-                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('^')));
-        operator_bits = static_cast<unsigned>(_mm_movemask_epi8(operators)) & ((1U << block) - 1);
-        return bytes;
+        return _mm_cvtsi32_si128(static_cast<int>(four));
     }
 
     // The upper half, less its first lane.

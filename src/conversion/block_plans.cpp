@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "scans.hpp"
@@ -273,15 +274,23 @@ constexpr std::array<block_move, key_count> block_moves =
     part_of<block_move>(plans, [](const block_plan& plan) { return plan.move; });
 static_assert(std::all_of(block_moves.begin(), block_moves.end(),
                           [](const block_move& move) { return move.popped <= most_popped; }));
-constexpr std::array<block_shuffles, key_count> block_shuffle_plans =
-    part_of<block_shuffles>(plans, [](const block_plan& plan) { return plan.shuffles; });
+constexpr std::array<first_key_shuffles, key_count> block_shuffle_plans =
+    part_of<first_key_shuffles>(
+        plans, [](const block_plan& plan) { return first_key_shuffles{plan.shuffles}; });
 
 constexpr std::array<std::uint16_t, pattern_values> deep_patterns = [] {
     std::array<std::uint16_t, pattern_values> numbers{};
     for (std::size_t number = 0; number < deep_pattern_count; ++number) {
         numbers[deep_pattern_of[number]] = static_cast<std::uint16_t>(number);
     }
-    return numbers;
+    // Every value of the twelve marks, numbered as its pattern.
+    std::array<std::uint16_t, pattern_values> by_marks{};
+    for (std::size_t marks = 0; marks < pattern_values; ++marks) {
+        by_marks[marks] = numbers[deep_pattern(std::uint64_t{marks}
+                                               << (std::numeric_limits<std::uint64_t>::digits -
+                                                   lanes_of_waiting))];
+    }
+    return by_marks;
 }();
 constexpr std::array<block_move, deep_key_count> deep_moves = number_deep_moves();
 static_assert(std::all_of(deep_moves.begin(), deep_moves.end(), [](const block_move& move) {

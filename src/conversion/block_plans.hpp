@@ -151,15 +151,19 @@ constexpr unsigned deep_pattern(std::uint64_t marks) noexcept {
 // The two halves of the plans, indexed by key: the small part read first stays in the first-level
 // cache.
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, key_count> block_moves;
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, key_count>
+// The first key's shuffles, read for nine blocks in ten, are each on a cache line of their own,
+// so that a block reads one line for them, never two.
+struct alignas(64) first_key_shuffles : block_shuffles {};
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_shuffles, key_count>
     block_shuffle_plans;
 
-// The number of each pattern that deep_pattern gives, and the plans by deep key, the pattern's
-// number times 2^block plus the operator bits: the moves, and the shuffles of those that do not
-// fall back, as many as deep_plan_count (checked where they are made). A deep plan may pop more
-// than the vector can make up for from below: then it carries only the new top and what it pushes,
-// which is all that the kernel stores, and the kernel loads the carried operators again from the
-// stack.
+// The number of the pattern of each value of the twelve innermost marks (that of deep_pattern,
+// so that the kernels look it up by the marks themselves), and the plans by deep key, the
+// pattern's number times 2^block plus the operator bits: the moves, and the shuffles of those that
+// do not fall back, as many as deep_plan_count (checked where they are made). A deep plan may pop
+// more than the vector can make up for from below: then it carries only the new top and what it
+// pushes, which is all that the kernel stores, and the kernel loads the carried operators again
+// from the stack.
 inline constexpr std::size_t deep_plan_count = 2448;
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<std::uint16_t, pattern_values>
     deep_patterns;
