@@ -111,15 +111,6 @@ inline void flag_operators(const char* from, std::size_t count, std::uint8_t* fl
     }
 }
 
-// Asks for the cache line of `address` ahead of its use, where the compiler can.
-inline void fetch_ahead(const void* address) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(address);
-#else
-    static_cast<void>(address);
-#endif
-}
-
 // Where the flags' span starts once the block that ends at `unread` lies in it: where it did,
 // while it still holds that block; otherwise up to flagged_span bytes back from `unread`, as far as
 // `stop`, which are flagged here. The bytes are flagged anew also when bytes were taken one by
@@ -133,11 +124,8 @@ inline std::size_t flag_span_of_block(const char* input, std::size_t stop, std::
     flag_operators(input + new_stop, unread - new_stop, flags);
     // The span below is asked for now, so that its bytes are on their way while these blocks
     // are taken.
-    constexpr std::size_t line = 64;
     const std::size_t ahead_stop = new_stop - std::min(new_stop - stop, flagged_span);
-    for (std::size_t at = ahead_stop; at < new_stop; at += line) {
-        fetch_ahead(input + at);
-    }
+    fetch_ahead(input + ahead_stop, new_stop - ahead_stop);
     return new_stop;
 }
 
