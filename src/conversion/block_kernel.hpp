@@ -122,6 +122,10 @@ inline std::size_t flag_span_of_block(const char* input, std::size_t stop, std::
     }
     const std::size_t new_stop = unread - std::min(unread - stop, flagged_span);
     flag_operators(input + new_stop, unread - new_stop, flags);
+    // The span below is asked for now, so that its bytes are on their way while these blocks
+    // are taken.
+    const std::size_t ahead_stop = new_stop - std::min(new_stop - stop, flagged_span);
+    fetch_ahead(input + ahead_stop, new_stop - ahead_stop);
     return new_stop;
 }
 
@@ -273,13 +277,13 @@ bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
                 take_block(bytes, move, block_shuffle_plans[key]);
                 continue;
             }
-            // Undecided by the first key: by the deep key, which needs the marks of all that
-            // the vector holds.
+            // Undecided by the first key: by the deep key, in the first key's row of deep moves
+            // by the marks past the key, which needs the marks of all that the vector holds.
             know_marks(lanes_of_waiting);
             const block_move& deep_move =
-                deep_moves[(std::size_t{deep_patterns[marks >> (mark_bits - lanes_of_waiting)]}
-                            << block) |
-                           operator_bits];
+                deep_moves[(std::size_t{move.deep_plan} << marks_past_key) |
+                           ((marks >> (mark_bits - lanes_of_waiting)) &
+                            ((1U << marks_past_key) - 1))];
             if (deep_move.falls_back != 0) {
                 complete = take_bytes_of_block();
                 break;

@@ -268,22 +268,13 @@ constexpr std::array<block_shuffles, deep_plan_count> gather_deep_shuffles() {
     return shuffles;
 }
 
-}  // namespace
-
-constexpr std::array<block_move, key_count> block_moves =
-    part_of<block_move>(plans, [](const block_plan& plan) { return plan.move; });
-static_assert(std::all_of(block_moves.begin(), block_moves.end(),
-                          [](const block_move& move) { return move.popped <= most_popped; }));
-constexpr std::array<first_key_shuffles, key_count> block_shuffle_plans =
-    part_of<first_key_shuffles>(
-        plans, [](const block_plan& plan) { return first_key_shuffles{plan.shuffles}; });
-
-constexpr std::array<std::uint16_t, pattern_values> deep_patterns = [] {
+// The number of each pattern of the twelve innermost marks (that of deep_pattern), by the marks
+// themselves, the innermost's in bit lanes_of_waiting - 1.
+constexpr std::array<std::uint16_t, pattern_values> deep_pattern_numbers = [] {
     std::array<std::uint16_t, pattern_values> numbers{};
     for (std::size_t number = 0; number < deep_pattern_count; ++number) {
         numbers[deep_pattern_of[number]] = static_cast<std::uint16_t>(number);
     }
-    // Every value of the twelve marks, numbered as its pattern.
     std::array<std::uint16_t, pattern_values> by_marks{};
     for (std::size_t marks = 0; marks < pattern_values; ++marks) {
         by_marks[marks] = numbers[deep_pattern(std::uint64_t{marks}
@@ -292,10 +283,60 @@ constexpr std::array<std::uint16_t, pattern_values> deep_patterns = [] {
     }
     return by_marks;
 }();
-constexpr std::array<block_move, deep_key_count> deep_moves = number_deep_moves();
-static_assert(std::all_of(deep_moves.begin(), deep_moves.end(), [](const block_move& move) {
-    return move.falls_back != 0 || move.popped < lanes_of_waiting;
-}));
+
+// The deep moves by deep key, the pattern's number times 2^block plus the operator bits.
+constexpr std::array<block_move, deep_key_count> deep_moves_by_key = number_deep_moves();
+static_assert(std::all_of(deep_moves_by_key.begin(), deep_moves_by_key.end(),
+                          [](const block_move& move) {
+                              return move.falls_back != 0 || move.popped < lanes_of_waiting;
+                          }));
+
+// The first key's moves, each that falls back with its row of deep_moves, numbered in turn.
+constexpr std::array<block_move, key_count> number_rows() {
+    std::array<block_move, key_count> moves =
+        part_of<block_move>(plans, [](const block_plan& plan) { return plan.move; });
+    std::size_t rows = 0;
+    for (block_move& move : moves) {
+        if (move.falls_back != 0) {
+            move.deep_plan = static_cast<std::uint16_t>(rows++);
+        }
+    }
+    return moves;
+}
+
+}  // namespace
+
+constexpr std::array<block_move, key_count> block_moves = number_rows();
+static_assert(std::all_of(block_moves.begin(), block_moves.end(),
+                          [](const block_move& move) { return move.popped <= most_popped; }));
+static_assert(std::count_if(block_moves.begin(), block_moves.end(),
+                            [](const block_move& move) { return move.falls_back != 0; }) ==
+                  deep_rows,
+              "block_plans.hpp says how many");
+constexpr std::array<first_key_shuffles, key_count> block_shuffle_plans =
+    part_of<first_key_shuffles>(
+        plans, [](const block_plan& plan) { return first_key_shuffles{plan.shuffles}; });
+
+// Row by row, for each first key that falls back, its deep moves by the marks past the key: the
+// twelve marks are the key's and those, and their pattern's move is the deep key's.
+constexpr std::array<block_move, deep_move_count> deep_moves = [] {
+    std::array<block_move, deep_move_count> moves{};
+    for (std::size_t key = 0; key < key_count; ++key) {
+        const block_move& move = block_moves[key];
+        if (move.falls_back == 0) {
+            continue;
+        }
+        const std::size_t operator_bits = key & ((1U << block) - 1);
+        const std::size_t key_marks = key >> block;
+        for (std::size_t past = 0; past < (std::size_t{1} << marks_past_key); ++past) {
+            const std::size_t marks = (key_marks << marks_past_key) | past;
+            moves[(std::size_t{move.deep_plan} << marks_past_key) | past] =
+                deep_moves_by_key[(std::size_t{deep_pattern_numbers[marks]} << block) |
+                                  operator_bits];
+        }
+    }
+    return moves;
+}();
 constexpr std::array<block_shuffles, deep_plan_count> deep_shuffle_plans = gather_deep_shuffles();
 
 }  // namespace postfix_to_prefix::detail

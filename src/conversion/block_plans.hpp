@@ -15,7 +15,7 @@
 // pushes. So a block takes a few vector instructions and no branch that depends on the data,
 // where the byte scan mispredicts about one branch in every two bytes of a random expression. The
 // blocks whose outcome depends on more marks than the key holds are looked up again by a second
-// key, the deep key (see deep_key), and the few that even that does not decide go byte by byte.
+// key, the deep key (below), and the few that even that does not decide go byte by byte.
 
 #include <array>
 #include <bit>
@@ -94,7 +94,9 @@ struct alignas(8) block_move {
     // innermost waiting operator's in the highest bit) once shifted: those of the operators it
     // pushes, and that of the innermost one left from before.
     std::uint16_t marks_set = 0;  // marks_set_bits
-    std::uint16_t deep_plan = 0;  // in deep_moves: the index of its shuffles in deep_shuffle_plans
+    // In deep_moves: the index of its shuffles in deep_shuffle_plans. In block_moves, for a key
+    // that falls back: its row of deep_moves.
+    std::uint16_t deep_plan = 0;
     std::uint8_t falls_back = 1;  // the outcome needs more than the key: go byte by byte
     std::uint8_t written = 0;     // bytes written to the result
     std::uint8_t popped = 0;      // waiting operators from before the block that it writes out
@@ -115,8 +117,9 @@ struct block_shuffles {
 // operators on top and marks the first unmarked one, so what four bytes do to the waiting
 // operators depends on where the first four unmarked ones lie, not on every mark. The deep key
 // holds the block's operator bits and the marks of the twelve innermost as far as the fourth
-// unmarked, the rest taken as marked: one of deep_pattern_count patterns, which deep_patterns
-// numbers. A block that would pop all twelve goes byte by byte.
+// unmarked, the rest taken as marked: one of deep_pattern_count patterns, which the planner
+// numbers (the kernels look the deep moves up by row, below). A block that would pop all twelve
+// goes byte by byte.
 inline constexpr unsigned unmarked_reached = block;
 inline constexpr std::size_t pattern_values = std::size_t{1} << lanes_of_waiting;
 
@@ -157,17 +160,19 @@ struct alignas(64) first_key_shuffles : block_shuffles {};
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_shuffles, key_count>
     block_shuffle_plans;
 
-// The number of the pattern of each value of the twelve innermost marks (that of deep_pattern,
-// so that the kernels look it up by the marks themselves), and the plans by deep key, the
-// pattern's number times 2^block plus the operator bits: the moves, and the shuffles of those that
-// do not fall back, as many as deep_plan_count (checked where they are made). A deep plan may pop
-// more than the vector can make up for from below: then it carries only the new top and what it
-// pushes, which is all that the kernel stores, and the kernel loads the carried operators again
-// from the stack.
+// The deep moves, looked up by the first key's row and the marks past the key: each of the
+// deep_rows first keys that fall back has a row of its own, with a move for each value of the
+// marks of the seventh to the twelfth innermost (in the kernel's marks, the bits under the
+// key's). So a deep move is one load after the first key's, which holds its row. A deep move
+// that does not fall back has the index of its shuffles: deep_plan_count of them, checked where
+// they are made. A deep plan may pop more than the vector can make up for from below: then it
+// carries only the new top and what it pushes, which is all that the kernel stores, and the
+// kernel loads the carried operators again from the stack.
+inline constexpr std::size_t deep_rows = 96;
+inline constexpr unsigned marks_past_key = lanes_of_waiting - known_operators;
+inline constexpr std::size_t deep_move_count = deep_rows << marks_past_key;
 inline constexpr std::size_t deep_plan_count = 2448;
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<std::uint16_t, pattern_values>
-    deep_patterns;
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, deep_key_count> deep_moves;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, deep_move_count> deep_moves;
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, deep_plan_count>
     deep_shuffle_plans;
 
