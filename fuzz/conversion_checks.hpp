@@ -3,11 +3,12 @@
 #pragma once
 
 // What both conversion fuzzers check: both forms of convert_to_prefix (the expression lent, and
-// handed over to be converted in its own buffer), the byte scan, and the block scan with the
-// kernels that the processor runs, taking every region by blocks, each against a reference's
-// outcome: the same prefix form for a well-formed expression, and for a malformed one the same
-// error, naming the same operator and position. And the reference for long expressions, linear
-// in their length, which fuzz_convert checks against the stack-of-strings model.
+// handed over to be converted in its own buffer), the byte scan, the driver with every region by
+// bytes, and the block scan with the kernels that the processor runs, taking every region by
+// blocks, each against a reference's outcome: the same prefix form for a well-formed expression,
+// and for a malformed one the same error, naming the same operator and position. And the reference
+// for long expressions, linear in their length, which fuzz_convert checks against the
+// stack-of-strings model.
 
 #include <array>
 #include <cstddef>
@@ -83,6 +84,8 @@ inline std::string expected_error(const std::string& postfix_expr, std::size_t f
     return malformed_message(postfix_expr[fault_position - 1], fault_position);
 }
 
+// The conversion's answer against the reference's: the same prefix form, or the same error, with
+// the operator and the position that it names also as position() and symbol().
 template <typename Conversion>
 void check_conversion(const std::string& postfix_expr, const model_outcome& expected,
                       const Conversion& convert) {
@@ -91,11 +94,15 @@ void check_conversion(const std::string& postfix_expr, const model_outcome& expe
         if (!expected.prefix || prefix_expr != *expected.prefix) {
             __builtin_trap();
         }
-    } catch (const std::invalid_argument& error) {
-        if (expected.prefix ||
-            error.what() != expected_error(postfix_expr, expected.fault_position)) {
+    } catch (const postfix_to_prefix::malformed_expression& error) {
+        const std::size_t position = expected.fault_position;
+        const char symbol = position == 0 ? '\0' : postfix_expr[position - 1];
+        if (expected.prefix || error.what() != expected_error(postfix_expr, position) ||
+            error.position() != position || error.symbol() != symbol) {
             __builtin_trap();
         }
+    } catch (const std::invalid_argument&) {
+        __builtin_trap();  // every input error is a malformed_expression
     }
 }
 
@@ -130,6 +137,8 @@ inline void check_everything(const std::string& postfix_expr, const model_outcom
     });
     check_scan(postfix_expr, expected,
                postfix_to_prefix::detail::convert_last_subexpression_by_bytes);
+    check_scan(postfix_expr, expected,
+               postfix_to_prefix::detail::convert_last_subexpression_by_bytes_in_regions);
     // Past longest_for_every_kernel, the first kernel alone. The kernels share their loop and the
     // driver, which is what long expressions reach, and differ only in their vector operations,
     // which short ones check; the kernel in plain C++ would take as long as all the rest.
