@@ -23,16 +23,6 @@ constexpr std::size_t run = 64;
 // slower on the chains that alternate.
 constexpr std::size_t look_every = 16 * run;
 
-// How many of the `run` bytes from `symbols` are operators: summed in one byte, so that the loop
-// becomes vector instructions, as count_operators does.
-unsigned operators_in_run(const char* symbols) noexcept {
-    unsigned char operators = 0;
-    for (std::size_t i = 0; i < run; ++i) {
-        operators += static_cast<unsigned char>(one_if_operator(symbols[i]));
-    }
-    return operators;
-}
-
 // Whether any of the `run` waiting operators from `operators` is marked.
 bool any_marked(const std::uint8_t* operators) noexcept {
     unsigned marks = 0;
@@ -81,12 +71,13 @@ void take_runs(const char* input, std::size_t stop, std::uint8_t* stack, std::si
         return;
     }
     if (is_operator(input[unread - 1])) {
-        while (unread - stop >= run && operators_in_run(input + unread - run) == run) {
+        while (unread - stop >= run && operators_in_batch<run>(input + unread - run) == run) {
             push_run(input + unread - run, stack, depth, top);
             unread -= run;
         }
     } else if ((top & right_operand_done) != 0) {
-        while (unread - stop >= run && depth > run && operators_in_run(input + unread - run) == 0 &&
+        while (unread - stop >= run && depth > run &&
+               operators_in_batch<run>(input + unread - run) == 0 &&
                !any_marked(stack + depth - run)) {
             write_run(input + unread - run, stack, depth, top, written_from);
             unread -= run;

@@ -49,19 +49,14 @@ std::size_t first_operator_short_of_operands(std::string_view postfix_expr, std:
                             first_operator_short_of_operands(postfix_expr, postfix_expr.size()));
 }
 
-// Counts in batches of a fixed size, each summed in one byte: optimizing compilers turn such a
-// loop into vector instructions that test many bytes at once, at -O2 as at -O3.
+// Counts in batches of a fixed size, each with no branch (see operators_in_batch).
 std::size_t count_operators(std::string_view postfix_expr) {
     constexpr std::size_t batch = 64;
     const char* const symbols = postfix_expr.data();
     const std::size_t whole_batches_end = postfix_expr.size() / batch * batch;
     std::size_t operators = 0;
     for (std::size_t at = 0; at < whole_batches_end; at += batch) {
-        unsigned char in_batch = 0;
-        for (std::size_t i = 0; i < batch; ++i) {
-            in_batch += static_cast<unsigned char>(detail::one_if_operator(symbols[at + i]));
-        }
-        operators += in_batch;
+        operators += detail::operators_in_batch<batch>(symbols + at);
     }
     for (std::size_t at = whole_batches_end; at < postfix_expr.size(); ++at) {
         operators += detail::one_if_operator(symbols[at]);

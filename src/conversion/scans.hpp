@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -86,6 +87,19 @@ constexpr unsigned one_if_operator(char symbol) noexcept {
     return static_cast<unsigned>(symbol == '+') + static_cast<unsigned>(symbol == '-') +
            static_cast<unsigned>(symbol == '*') + static_cast<unsigned>(symbol == '/') +
            static_cast<unsigned>(symbol == '^');
+}
+
+// How many of the `batch` bytes from `symbols` are operators: summed in one byte, with no branch,
+// so that compilers turn the loop into vector instructions that test many bytes at once, at -O2
+// as at -O3.
+template <std::size_t batch>
+unsigned operators_in_batch(const char* symbols) noexcept {
+    static_assert(batch <= std::numeric_limits<unsigned char>::max(), "the sum fits one byte");
+    unsigned char operators = 0;
+    for (std::size_t i = 0; i < batch; ++i) {
+        operators += static_cast<unsigned char>(one_if_operator(symbols[i]));
+    }
+    return operators;
 }
 
 // Asks for bytes[0, count) from memory ahead of their use, a cache line at a time, where the
