@@ -111,6 +111,21 @@ inline void flag_operators(const char* from, std::size_t count, std::uint8_t* fl
     }
 }
 
+// Asks for bytes[0, count) from memory ahead of their use, a cache line at a time, where the
+// compiler can: the kernel reads the expression from the back, a way that the processor's own
+// fetching ahead does not always follow far enough.
+inline void fetch_ahead(const char* bytes, std::size_t count) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    constexpr std::size_t line = 64;
+    for (std::size_t at = 0; at < count; at += line) {
+        __builtin_prefetch(bytes + at);
+    }
+#else
+    static_cast<void>(bytes);
+    static_cast<void>(count);
+#endif
+}
+
 // Where the flags' span starts once the block that ends at `unread` lies in it: where it did,
 // while it still holds that block; otherwise up to flagged_span bytes back from `unread`, as far as
 // `stop`, which are flagged here. The bytes are flagged anew also when bytes were taken one by

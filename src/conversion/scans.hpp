@@ -102,21 +102,6 @@ unsigned operators_in_batch(const char* symbols) noexcept {
     return operators;
 }
 
-// Asks for bytes[0, count) from memory ahead of their use, a cache line at a time, where the
-// compiler can: the scans read the expression from the back, a way that the processor's own
-// fetching ahead does not always follow far enough.
-inline void fetch_ahead(const char* bytes, std::size_t count) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    constexpr std::size_t line = 64;
-    for (std::size_t at = 0; at < count; at += line) {
-        __builtin_prefetch(bytes + at);
-    }
-#else
-    static_cast<void>(bytes);
-    static_cast<void>(count);
-#endif
-}
-
 // `count` bytes left uninitialised, where the library can: only what is written is touched.
 // NOLINTNEXTLINE(*-c-arrays): an array of a size fixed once
 inline std::unique_ptr<std::uint8_t[]> uninitialised_bytes(std::size_t count) {
