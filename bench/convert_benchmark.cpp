@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Throughput of convert_to_prefix on every shape of expression that the tests know from 1 KiB to 64
-// MiB, with the expression lent and handed over; of each of the library's scans on its own, the
-// byte scan, the block scan's driver with every region by bytes, and the block scan taking every
-// region by the kernel, with the processor's fastest kernel and with the generic one; of the
-// compact stack; and of the stack-of-strings model, whose time grows with the square of the length,
-// up to 256 KiB.
+// MiB, with the expression passed by const& and by && (converted in its own buffer); of each of the
+// library's scans on its own: the byte scan alone, on one stack as long as the expression
+// (byte_scan), the driver with every region by the byte scan, as the library converts without a
+// vector kernel (bytes_in_regions), and the driver taking every region by a kernel, with the
+// processor's fastest kernel (fastest_kernel) and with the generic one (generic_kernel); of the
+// reference scan that the tests hold the scans to (reference_scan); of the compact stack; and of
+// the stack-of-strings model, whose time grows with the square of the length, up to 256 KiB.
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "byte_scan.hpp"
 #include "compact_operators.hpp"
 #include "expression_shapes.hpp"
+#include "oracles.hpp"
 #include "postfix_to_prefix.hpp"
-#include "scans.hpp"
+#include "scan_state.hpp"
 #include "string_stack_model.hpp"
 
 namespace {
@@ -42,8 +46,8 @@ void conversion(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// Each run hands over a fresh copy of the expression, so that it too makes one buffer as long as
-// the expression, as the lent form does for its result.
+// Each run passes a fresh copy of the expression by &&, so that it too makes one buffer as long
+// as the expression, as the const& form does for its result.
 void conversion_in_place(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
         std::string handed_over = postfix_expr;
@@ -51,7 +55,7 @@ void conversion_in_place(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// One of the library's scans, into a fresh buffer made as the lent form makes its result.
+// One of the library's scans, into a fresh buffer made as the const& form makes its result.
 template <typename Scan>
 std::string scanned(const Scan& scan, const std::string& postfix_expr) {
     std::string prefix(postfix_expr.size(), '\0');
@@ -60,44 +64,60 @@ std::string scanned(const Scan& scan, const std::string& postfix_expr) {
     return prefix;
 }
 
+// The byte scan that the library ships, alone: the whole expression in one call, on a stack as
+// long as the expression, with no driver around it.
 void byte_scan(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
-        return scanned(postfix_to_prefix::detail::convert_last_subexpression_by_bytes,
-                       postfix_expr);
+        return scanned(
+            [](const char* input, std::size_t length, char* result_end) {
+                const auto stack = postfix_to_prefix::detail::make_stack(length);
+                postfix_to_prefix::detail::scan_state scan =
+                    postfix_to_prefix::detail::start_scan(input, length, result_end, stack.get());
+                return postfix_to_prefix::detail::scan_bytes(scan, 0);
+            },
+            postfix_expr);
     });
 }
 
-// The block scan's driver with every region by bytes, as where there is no vector kernel: the
-// byte scan with the compact stack.
+// The reference scan, a byte at a time with the shared step, which the tests hold every scan to.
+void reference_scan(benchmark::State& state, const std::string& shape) {
+    time_conversion(state, shape, [](const std::string& postfix_expr) {
+        return scanned(postfix_to_prefix::detail::reference_scan, postfix_expr);
+    });
+}
+
+// The driver with every region by the byte scan, as the library converts where there is no
+// vector kernel: the byte scan with the window and the compact stack.
 void bytes_in_regions(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
-        return scanned(postfix_to_prefix::detail::convert_last_subexpression_by_bytes_in_regions,
-                       postfix_expr);
+        return scanned(postfix_to_prefix::detail::convert_by_bytes, postfix_expr);
     });
 }
 
-// The block scan with a kernel, every region by the kernel.
+// The driver with a kernel, every region by the kernel.
 void every_region_by_kernel(benchmark::State& state, const std::string& shape,
-                            postfix_to_prefix::detail::block_kernel kernel) {
-    time_conversion(state, shape, [kernel](const std::string& postfix_expr) {
+                            const postfix_to_prefix::detail::named_kernel& kernel) {
+    state.SetLabel(std::string(kernel.name));
+    time_conversion(state, shape, [&kernel](const std::string& postfix_expr) {
         return scanned(
-            [kernel](const char* input, std::size_t length, char* result_end) {
-                return postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
-                    kernel, input, length, result_end,
+            [&kernel](const char* input, std::size_t length, char* result_end) {
+                return postfix_to_prefix::detail::convert_by_kernel(
+                    kernel.scan, input, length, result_end,
                     postfix_to_prefix::detail::region_policy::blocks);
             },
             postfix_expr);
     });
 }
 
-// With the processor's fastest kernel.
-void block_scan(benchmark::State& state, const std::string& shape) {
-    every_region_by_kernel(state, shape, postfix_to_prefix::detail::available_kernels().front());
+// With the processor's fastest kernel (the generic one where the build has no vector kernel): its
+// name is the benchmark's label.
+void fastest_kernel(benchmark::State& state, const std::string& shape) {
+    every_region_by_kernel(state, shape, postfix_to_prefix::detail::kernels_to_check().front());
 }
 
 // With the generic kernel, the block kernel in plain C++.
 void generic_kernel(benchmark::State& state, const std::string& shape) {
-    every_region_by_kernel(state, shape, postfix_to_prefix::detail::block_kernel::generic);
+    every_region_by_kernel(state, shape, postfix_to_prefix::detail::kernels_to_check().back());
 }
 
 void string_stack_model(benchmark::State& state, const std::string& shape) {
@@ -107,8 +127,9 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
 }
 
 // The compact stack on its own: as many waiting operators as the argument moved out of the
-// window and back, a window's worth at a time, as a chain of one operator leaves them (all
-// alike) and as a chain whose five operators take turns does (packed four bits each).
+// window and back, 32 Ki at a time, of the order that the driver moves at once (out, all but 4 Ki
+// of a window that holds over 48 Ki; back, up to 40 Ki), as a chain of one operator leaves them
+// (all alike) and as a chain whose five operators take turns does (packed four bits each).
 void compact_stack(benchmark::State& state, bool operators_take_turns) {
     constexpr std::size_t moved_at_once = 32 * kib;
     std::vector<std::uint8_t> window(moved_at_once);
@@ -152,11 +173,15 @@ BENCHMARK_CAPTURE(compact_stack, taking_turns, true)
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK_CAPTURE(reference_scan, id, shape)      \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
     BENCHMARK_CAPTURE(bytes_in_regions, id, shape)    \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
-    BENCHMARK_CAPTURE(block_scan, id, shape)          \
+    BENCHMARK_CAPTURE(fastest_kernel, id, shape)      \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \

@@ -2,13 +2,13 @@
 
 #pragma once
 
-// What both conversion fuzzers check: both forms of convert_to_prefix (the expression lent, and
-// handed over to be converted in its own buffer), the byte scan, the driver with every region by
-// bytes, and the block scan with the kernels that the processor runs, taking every region by
-// blocks, each against a reference's outcome: the same prefix form for a well-formed expression,
-// and for a malformed one the same error, naming the same operator and position. And the reference
-// for long expressions, linear in their length, which fuzz_convert checks against the
-// stack-of-strings model.
+// What both conversion fuzzers check: both forms of convert_to_prefix (the expression passed by
+// const&, and by && to be converted in its own buffer), the reference scan, the driver with every
+// region by bytes, and the driver with each kernel that the processor runs taking every region,
+// each against a model's outcome: the same prefix form for a well-formed expression, and for a
+// malformed one the same error, naming the same operator and position. And the linear model, for
+// long expressions, linear in their length, which fuzz_convert checks against the stack-of-strings
+// model.
 
 #include <array>
 #include <cstddef>
@@ -19,20 +19,20 @@
 #include <vector>
 
 #include "expression_shapes.hpp"
+#include "oracles.hpp"
 #include "postfix_to_prefix.hpp"
-#include "scans.hpp"
 #include "string_stack_model.hpp"
 
 // The longest expression that the block scan is checked on with every kernel; past it, with the
 // first alone (see check_everything).
 inline constexpr std::size_t longest_for_every_kernel = 8192;
 
-// The linear reference. Front to back, the start of every complete sub-expression, found with a
-// stack of those on hand; then the last one written from those starts in prefix order, with a
-// stack of the ends of the sub-expressions still to write. Through pointers and a table: in the
-// fuzzing build, a call of operator[] or of find for each byte is not inlined, and would cost
-// several times the rest.
-inline model_outcome convert_linearly(const std::string& postfix_expr) {
+// The linear model, a conversion of its own that shares nothing with the library's. Front to back,
+// the start of every complete sub-expression, found with a stack of those on hand; then the last
+// one written from those starts in prefix order, with a stack of the ends of the sub-expressions
+// still to write. Through pointers and a table: in the fuzzing build, a call of operator[] or of
+// find for each byte is not inlined, and would cost several times the rest.
+inline model_outcome convert_by_linear_model(const std::string& postfix_expr) {
     std::array<bool, 256> operator_table{};
     for (const char op : all_operators) {
         operator_table[static_cast<unsigned char>(op)] = true;
@@ -84,7 +84,7 @@ inline std::string expected_error(const std::string& postfix_expr, std::size_t f
     return malformed_message(postfix_expr[fault_position - 1], fault_position);
 }
 
-// The conversion's answer against the reference's: the same prefix form, or the same error, with
+// The conversion's answer against the model's: the same prefix form, or the same error, with
 // the operator and the position that it names also as position() and symbol().
 template <typename Conversion>
 void check_conversion(const std::string& postfix_expr, const model_outcome& expected,
@@ -106,10 +106,9 @@ void check_conversion(const std::string& postfix_expr, const model_outcome& expe
     }
 }
 
-// A scan's answer against the reference's: where the scan finds a last complete sub-expression,
-// its prefix form is the reference's answer, unless the reference found an operator short of
-// operands in the surplus in front of it; where the scan runs out of input, the reference found
-// one too.
+// A scan's answer against the model's: where the scan finds a last complete sub-expression, its
+// prefix form is the model's answer, unless the model found an operator short of operands in the
+// surplus in front of it; where the scan runs out of input, the model found one too.
 template <typename Scan>
 void check_scan(const std::string& postfix_expr, const model_outcome& expected, const Scan& scan) {
     std::string buffer(postfix_expr.size(), '\0');
@@ -127,31 +126,29 @@ void check_scan(const std::string& postfix_expr, const model_outcome& expected, 
     }
 }
 
-// Both forms of the conversion and every scan against the reference's outcome.
+// Both forms of the conversion and every scan against the model's outcome.
 inline void check_everything(const std::string& postfix_expr, const model_outcome& expected) {
     check_conversion(postfix_expr, expected,
                      [&] { return postfix_to_prefix::convert_to_prefix(postfix_expr); });
     check_conversion(postfix_expr, expected, [&] {
-        std::string handed_over = postfix_expr;
-        return postfix_to_prefix::convert_to_prefix(std::move(handed_over));
+        std::string moved = postfix_expr;
+        return postfix_to_prefix::convert_to_prefix(std::move(moved));
     });
-    check_scan(postfix_expr, expected,
-               postfix_to_prefix::detail::convert_last_subexpression_by_bytes);
-    check_scan(postfix_expr, expected,
-               postfix_to_prefix::detail::convert_last_subexpression_by_bytes_in_regions);
+    check_scan(postfix_expr, expected, postfix_to_prefix::detail::reference_scan);
+    check_scan(postfix_expr, expected, postfix_to_prefix::detail::convert_by_bytes);
     // Past longest_for_every_kernel, the first kernel alone. The kernels share their loop and the
     // driver, which is what long expressions reach, and differ only in their vector operations,
     // which short ones check; the kernel in plain C++ would take as long as all the rest.
-    std::vector<postfix_to_prefix::detail::block_kernel> kernels =
-        postfix_to_prefix::detail::available_kernels();
+    std::vector<postfix_to_prefix::detail::named_kernel> kernels =
+        postfix_to_prefix::detail::kernels_to_check();
     if (postfix_expr.size() > longest_for_every_kernel) {
         kernels.resize(1);
     }
-    for (const postfix_to_prefix::detail::block_kernel kernel : kernels) {
+    for (const postfix_to_prefix::detail::named_kernel& kernel : kernels) {
         check_scan(postfix_expr, expected,
-                   [kernel](const char* input, std::size_t length, char* result_end) {
-                       return postfix_to_prefix::detail::convert_last_subexpression_by_blocks(
-                           kernel, input, length, result_end,
+                   [&kernel](const char* input, std::size_t length, char* result_end) {
+                       return postfix_to_prefix::detail::convert_by_kernel(
+                           kernel.scan, input, length, result_end,
                            postfix_to_prefix::detail::region_policy::blocks);
                    });
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compact_operators.hpp"
-#include "scans.hpp"
+#include "scan_state.hpp"
 
 namespace {
 

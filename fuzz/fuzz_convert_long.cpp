@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Builds long expressions from small programs (see build_expression) and feeds them to both forms
 // of convert_to_prefix and to the library's scans, checking every answer against the linear
-// reference (see conversion_checks.hpp); the stack-of-strings model would take seconds. Only
+// model (see conversion_checks.hpp); the stack-of-strings model would take seconds. Only
 // long expressions bring the conversion's driver what it is there for: many regions, some that
 // suit bytes and some the kernel, in turn, and more waiting operators than the stack's window
 // holds, moved out and brought back. A target apart from fuzz_convert, whose short inputs run
@@ -18,7 +18,7 @@
 
 #include "conversion_checks.hpp"
 #include "expression_shapes.hpp"
-#include "scans.hpp"
+#include "region_driver.hpp"
 
 namespace {
 
@@ -189,6 +189,6 @@ std::string build_expression(program_reader& program) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     program_reader program(std::span<const std::uint8_t>(data, size));
     const std::string postfix_expr = build_expression(program);
-    check_everything(postfix_expr, convert_linearly(postfix_expr));
+    check_everything(postfix_expr, convert_by_linear_model(postfix_expr));
     return 0;
 }

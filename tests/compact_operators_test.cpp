@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scans.hpp"
+#include "scan_state.hpp"
 
 namespace {
 

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Every block kernel, and the driver with every region by bytes, against the byte scan, which
-// each must match byte for byte: on every shape, on malformed expressions and surplus operands, at
-// lengths around the 4-byte blocks and 16 KiB regions, into a buffer of its own and in place, with
-// every way of taking the regions. And the choice between a kernel and bytes, region by region,
-// from the region's bytes alone.
-
-#include "scans.hpp"
+// Every block kernel, and the driver with every region by bytes, against the reference scan,
+// which each must match byte for byte: on every shape, on malformed expressions and surplus
+// operands, at lengths around the 4-byte blocks and 16 KiB regions, into a buffer of its own and in
+// place, with every way of taking the regions. And the choice between a kernel and bytes, region by
+// region, from the region's bytes alone.
 
 #include <gtest/gtest.h>
 
@@ -19,15 +17,17 @@
 #include <vector>
 
 #include "expression_shapes.hpp"
+#include "oracles.hpp"
+#include "region_driver.hpp"
 #include "scan_chooser.hpp"
 
 namespace {
 
-using postfix_to_prefix::detail::available_kernels;
-using postfix_to_prefix::detail::block_kernel;
-using postfix_to_prefix::detail::convert_last_subexpression_by_blocks;
-using postfix_to_prefix::detail::convert_last_subexpression_by_bytes;
-using postfix_to_prefix::detail::convert_last_subexpression_by_bytes_in_regions;
+using postfix_to_prefix::detail::convert_by_bytes;
+using postfix_to_prefix::detail::convert_by_kernel;
+using postfix_to_prefix::detail::kernels_to_check;
+using postfix_to_prefix::detail::named_kernel;
+using postfix_to_prefix::detail::reference_scan;
 using postfix_to_prefix::detail::region_length;
 using postfix_to_prefix::detail::region_policy;
 using postfix_to_prefix::detail::stack_window;
@@ -75,28 +75,26 @@ scan_outcome in_place(const Scan& scan, const std::string& postfix_expr) {
 }
 
 testing::AssertionResult scans_agree(const std::string& postfix_expr) {
-    const scan_outcome expected =
-        into_own_buffer(convert_last_subexpression_by_bytes, postfix_expr);
+    const scan_outcome expected = into_own_buffer(reference_scan, postfix_expr);
     const auto agrees = [&](const auto& scan) {
         return into_own_buffer(scan, postfix_expr) == expected &&
                in_place(scan, postfix_expr) == expected;
     };
-    if (!agrees(convert_last_subexpression_by_bytes_in_regions)) {
+    if (!agrees(convert_by_bytes)) {
         return testing::AssertionFailure()
-               << "the byte scan in regions differs from the byte scan on a " << postfix_expr.size()
-               << "-byte expression";
+               << "the byte scan in regions differs from the reference scan on a "
+               << postfix_expr.size() << "-byte expression";
     }
-    for (const block_kernel kernel : available_kernels()) {
+    for (const named_kernel& kernel : kernels_to_check()) {
         for (const region_policy policy :
-             {region_policy::fastest, region_policy::blocks, region_policy::alternate}) {
-            if (!agrees([kernel, policy](const char* input, std::size_t length, char* result_end) {
-                    return convert_last_subexpression_by_blocks(kernel, input, length, result_end,
-                                                                policy);
+             {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
+            if (!agrees([&kernel, policy](const char* input, std::size_t length, char* result_end) {
+                    return convert_by_kernel(kernel.scan, input, length, result_end, policy);
                 })) {
                 return testing::AssertionFailure()
-                       << "the " << postfix_to_prefix::detail::name_of(kernel)
-                       << " kernel differs from the byte scan on a " << postfix_expr.size()
-                       << "-byte expression, region policy " << static_cast<int>(policy);
+                       << "the " << kernel.name << " kernel differs from the reference scan on a "
+                       << postfix_expr.size() << "-byte expression, region policy "
+                       << static_cast<int>(policy);
             }
         }
     }
@@ -287,22 +285,35 @@ TEST(ScansAgreeOnEveryBlock, OnEveryPatternOfTheInnermostMarks) {
     }
 }
 
-// The kernels listed are each the one named, not the generic one under another name, and the
-// generic one comes last. A build for x86-64 or AArch64 has its processor's kernel first.
+// The kernels listed are each a scan of its own, the generic one last; a build for x86-64 or
+// AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
-    using postfix_to_prefix::detail::scan_of;
-    const std::vector<block_kernel> kernels = available_kernels();
+    const std::vector<named_kernel> kernels = kernels_to_check();
     ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(kernels.back(), block_kernel::generic);
-    for (const block_kernel kernel : kernels) {
-        if (kernel != block_kernel::generic) {
-            EXPECT_NE(scan_of(kernel), scan_of(block_kernel::generic))
-                << postfix_to_prefix::detail::name_of(kernel);
-        }
+    EXPECT_EQ(kernels.back().name, "generic");
+    EXPECT_EQ(kernels.back().scan, &postfix_to_prefix::detail::scan_blocks_generic);
+    for (std::size_t i = 0; i + 1 < kernels.size(); ++i) {
+        EXPECT_EQ(
+            std::count_if(kernels.begin(), kernels.end(),
+                          [&](const named_kernel& other) { return other.scan == kernels[i].scan; }),
+            1)
+            << kernels[i].name;
     }
 #if defined(POSTFIX_TO_PREFIX_EXPECTED_KERNEL)
-    EXPECT_EQ(postfix_to_prefix::detail::name_of(kernels.front()),
-              POSTFIX_TO_PREFIX_EXPECTED_KERNEL);
+    EXPECT_EQ(kernels.front().name, POSTFIX_TO_PREFIX_EXPECTED_KERNEL);
+#endif
+}
+
+// The library converts with the first kernel checked, and with none where only the generic one
+// is there.
+TEST(Kernels, TheLibraryRunsTheFirstKernelChecked) {
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
+    const std::vector<named_kernel> kernels = kernels_to_check();
+    const postfix_to_prefix::detail::kernel_scan expected =
+        kernels.size() > 1 ? kernels.front().scan : nullptr;
+    EXPECT_EQ(postfix_to_prefix::detail::fastest_kernel(), expected);
+#else
+    GTEST_SKIP() << "this build has no block kernels: the library converts by bytes alone";
 #endif
 }
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 
-// The byte scan, which takes the regions where bytes are faster than blocks, and the reference
-// that it and every block kernel must match.
+// The byte scan, which takes the regions where bytes are faster than blocks.
+
+#include "byte_scan.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "postfix_to_prefix.hpp"
-#include "scans.hpp"
+#include "scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
@@ -87,10 +87,11 @@ void take_runs(const char* input, std::size_t stop, std::uint8_t* stack, std::si
 
 }  // namespace
 
-// The one-byte step of scans.hpp (take_symbol), written out with the top of the stack in a
+// The one-byte step of scan_state.hpp (take_symbol), written out with the top of the stack in a
 // register. As take_symbol on a stack whose top is held apart, it compiles to the same inner loop
 // with its blocks laid out otherwise, and the benchmarks measure that about 2% slower on every
-// shape: this form stays, and the tests hold it to the reference, which takes the shared step.
+// shape: this form stays, and the tests hold it to the reference scan, which takes the shared
+// step.
 //
 // Every `look_every` bytes the scan looks for a chain's long runs, of operators or of operands, and
 // takes them a run at a time; the byte step itself does no more than it did, since any test there
@@ -130,25 +131,6 @@ bool scan_bytes(scan_state& scan, std::size_t stop) noexcept {
     scan.depth = depth;
     scan.written_from = written_from;
     return complete;
-}
-
-// The shared step one byte at a time, and nothing else: the runs that scan_bytes takes at once are
-// held to it.
-std::optional<std::size_t> convert_last_subexpression_by_bytes(const char* input,
-                                                               std::size_t length,
-                                                               char* result_end) {
-    const auto stack = make_stack(length);
-    std::size_t depth = 0;
-    stack_in_memory waiting(stack.get(), depth);
-    char* written_from = result_end;
-    const auto write = [&written_from](char symbol) { *--written_from = symbol; };
-    for (std::size_t unread = length; unread > 0;) {
-        const char symbol = input[--unread];
-        if (take_symbol(is_operator(symbol), symbol, waiting, write)) {
-            return unread;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "scans.hpp"
+#include "scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

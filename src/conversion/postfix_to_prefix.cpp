@@ -10,7 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "scans.hpp"
+#include "last_subexpression.hpp"
+#include "scan_state.hpp"
 
 namespace postfix_to_prefix {
 namespace {

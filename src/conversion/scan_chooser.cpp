@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "scans.hpp"
+#include "scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
@@ -37,6 +37,11 @@ bool looks_like_a_chain(const char* sample) noexcept {
 }
 
 }  // namespace
+
+bool by_kernel_unless_bytes_suit(const char* region, std::size_t length,
+                                 bool /*last_by_kernel*/) noexcept {
+    return !region_suits_bytes(region, length);
+}
 
 bool region_suits_bytes(const char* region, std::size_t length) noexcept {
     if (length < region_samples * (sample_pairs + 1)) {

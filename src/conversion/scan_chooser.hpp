@@ -25,6 +25,11 @@ namespace postfix_to_prefix::detail {
 // expression alone: no clock, and the same choices on every run.
 bool region_suits_bytes(const char* region, std::size_t length) noexcept;
 
+// The library's choice for each region (the driver's region_choice): the kernel, unless the
+// region's bytes suit the byte scan.
+bool by_kernel_unless_bytes_suit(const char* region, std::size_t length,
+                                 bool last_by_kernel) noexcept;
+
 inline constexpr std::size_t region_samples = 8;
 inline constexpr std::size_t sample_pairs = 128;  // of neighbouring bytes: 129 bytes a sample
 // Changes of kind in a sample's pairs that still count as "nearly none": in a chain there are

@@ -2,76 +2,23 @@
 
 #pragma once
 
-// The library's scans, which convert_to_prefix calls through convert_last_subexpression, and
-// what their parts share; apart, so that the tests, the benchmarks and the fuzzers can check each
-// against the byte scan. Not installed.
+// What every scan shares: the state of a scan, its stack of waiting operators and their marks, and
+// the step that takes one symbol. Private to the library, and reached by its tests, benchmarks and
+// fuzzers through the internal target.
 //
-// Every scan takes in exactly the last complete sub-expression of input[0, length) and writes its
-// prefix form so that it ends at `result_end`; it returns where in the input that sub-expression
-// begins, or none when the input runs out first, in which case some operator lacks an operand.
-// The result may overwrite the input itself (`result_end` == `input + length`): no scan ever
-// writes where the input is still to be read.
+// A scan converts input[unread - k, unread) a byte at a time or a block at a time, from the back,
+// and stops once the last complete sub-expression of the input is written, so that it ends at the
+// scan's `result_end`. The result may overwrite the input itself (`result_end` == `input +
+// length`): no scan ever writes where the input is still to be read.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <optional>
-#include <string_view>
-#include <vector>
 
 #include "postfix_to_prefix.hpp"
 
 namespace postfix_to_prefix::detail {
-
-// The reference: the step below one byte at a time, from the back.
-std::optional<std::size_t> convert_last_subexpression_by_bytes(const char* input,
-                                                               std::size_t length,
-                                                               char* result_end);
-
-// The block kernels, which take four bytes at a time by table and byte shuffle: with SSSE3 on
-// x86-64, with NEON on AArch64, and in plain C++ on every processor.
-enum class block_kernel { ssse3, neon, generic };
-
-std::string_view name_of(block_kernel kernel) noexcept;
-
-// The kernels that this build has and this processor runs, the fastest first; the generic one,
-// always there, is last.
-std::vector<block_kernel> available_kernels();
-
-inline constexpr std::size_t region_length = std::size_t{16} * 1024;
-
-// The most waiting operators that the block scan's driver keeps a byte each; those below them are
-// held in compact form (see compact_operators.hpp), four bits each or less. The reference keeps
-// all.
-inline constexpr std::size_t stack_window = 4 * region_length;
-
-// How the block scan takes the expression's regions of region_length bytes. The library takes
-// each by the kernel or by bytes, whichever its bytes suit (`fastest`, see scan_chooser.hpp). The
-// other two are for the tests and the benchmarks alone: every region by the kernel (`blocks`), and
-// by the kernel and by bytes in turn (`alternate`), so that the tests follow every switch from one
-// to the other.
-enum class region_policy { fastest, blocks, alternate };
-
-// The block scan with the given kernel, which must be one of available_kernels().
-std::optional<std::size_t> convert_last_subexpression_by_blocks(
-    block_kernel kernel, const char* input, std::size_t length, char* result_end,
-    region_policy policy = region_policy::fastest);
-
-// The block scan's driver with every region by bytes, and no kernel: the byte scan with the
-// driver's window and compact stack, which a chain needs less memory with.
-std::optional<std::size_t> convert_last_subexpression_by_bytes_in_regions(const char* input,
-                                                                          std::size_t length,
-                                                                          char* result_end);
-
-// What convert_to_prefix uses: the block scan with the fastest vector kernel that the processor
-// runs; where there is none (the generic kernel is slower than bytes), and in a build configured
-// without the block scan, convert_last_subexpression_by_bytes_in_regions.
-std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
-                                                      char* result_end);
-
-// What the scans' parts share: the marks on waiting operators, the state of a scan, and the
-// step that takes one byte.
 
 // Marks a waiting operator whose right-hand operand is complete. Operators are ASCII, so the high
 // bit of the byte is free to carry that one fact.
@@ -146,10 +93,11 @@ inline scan_state start_scan(const char* input, std::size_t length, char* result
 }
 
 // The step that takes one byte, written once for the stacks that it runs on: the block kernels'
-// bytes, on the stack in memory (stack_in_memory), and the planner's, on lanes (block_plans.cpp),
-// which works out at compile time what four bytes come to. The byte scan has it written out, with
-// the top of the stack in a register (byte_scan.cpp), and so has the driver its completions past
-// the window (region_scan.cpp): shared, they measured slower.
+// bytes and the reference scan, on the stack in memory (stack_in_memory), and the planner's, on
+// lanes (kernel/block_plans.cpp), which works out at compile time what four bytes come to. The
+// byte scan has it written out, with the top of the stack in a register (byte_scan.cpp), and so
+// has the driver its completions past the window (region_driver.cpp): shared, they measured
+// slower.
 //
 // Read from the back, a postfix expression names each operator first, then its right-hand
 // operand, then its left-hand one: the mirror image of prefix order. So an operand is written as
@@ -211,20 +159,5 @@ class stack_in_memory {
     std::uint8_t* stack_;
     std::size_t& depth_;  // NOLINT(*-avoid-const-or-ref-data-members): the scan's, kept up to date
 };
-
-// The byte scan over input[stop, unread), which takes a chain's long runs of operators or of
-// operands many bytes at a time. True once the last sub-expression is complete.
-bool scan_bytes(scan_state& scan, std::size_t stop) noexcept;
-
-// The block kernels over input[stop, unread): four bytes at a time while the stack is deep
-// enough, byte by byte elsewhere. True once the last sub-expression is complete. Each is defined
-// only where it is built (see processor.hpp); the generic one always is.
-bool scan_blocks_generic(scan_state& scan, std::size_t stop) noexcept;
-bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept;
-bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;
-
-// The kernel's scan, for a kernel that this build has (see kernel_choice.cpp).
-using kernel_scan = bool (*)(scan_state&, std::size_t) noexcept;
-kernel_scan scan_of(block_kernel kernel) noexcept;
 
 }  // namespace postfix_to_prefix::detail

@@ -3,8 +3,8 @@
 #pragma once
 
 // The block kernels' one loop, over the vector operations of a processor family (the `Lanes` of
-// block_kernel_ssse3.cpp, block_kernel_neon.cpp and block_kernel_generic.cpp). Included by those
-// files alone.
+// kernel_ssse3.cpp, kernel_neon.cpp, and the tests' generic kernel in plain C++). Included by
+// those files alone.
 //
 // `Lanes` gives a 16-byte `vector` laid out as block_plans.hpp says, and these operations, each
 // with the lanes of block_plans.hpp and its numbers as they are now:
@@ -28,8 +28,8 @@
 #include <cstring>
 #include <limits>
 
-#include "block_plans.hpp"
-#include "scans.hpp"
+#include "kernel/block_plans.hpp"
+#include "scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 
@@ -111,10 +111,10 @@ inline void flag_operators(const char* from, std::size_t count, std::uint8_t* fl
     }
 }
 
-// Asks for bytes[0, count) from memory ahead of their use, a cache line at a time, where the
-// compiler can: the kernel reads the expression from the back, a way that the processor's own
-// fetching ahead does not always follow far enough.
-inline void fetch_ahead(const char* bytes, std::size_t count) noexcept {
+// Prefetches bytes[0, count): asks for them from memory ahead of their use, a cache line at a
+// time, where the compiler can. The kernel reads the expression from the back, a way that the
+// processor's own prefetcher does not always follow far enough.
+inline void prefetch(const char* bytes, std::size_t count) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
     constexpr std::size_t line = 64;
     for (std::size_t at = 0; at < count; at += line) {
@@ -137,10 +137,10 @@ inline std::size_t flag_span_of_block(const char* input, std::size_t stop, std::
     }
     const std::size_t new_stop = unread - std::min(unread - stop, flagged_span);
     flag_operators(input + new_stop, unread - new_stop, flags);
-    // The span below is asked for now, so that its bytes are on their way while these blocks
+    // The span below is prefetched now, so that its bytes are on their way while these blocks
     // are taken.
     const std::size_t ahead_stop = new_stop - std::min(new_stop - stop, flagged_span);
-    fetch_ahead(input + ahead_stop, new_stop - ahead_stop);
+    prefetch(input + ahead_stop, new_stop - ahead_stop);
     return new_stop;
 }
 
@@ -178,140 +178,192 @@ inline void follow_marks(std::uint64_t& marks, unsigned& marks_known, std::size_
     marks_known = marks_known > popped ? marks_known - popped : 0;
 }
 
+// One call of a kernel: input[stop, unread) taken block by block, in series of blocks, and byte by
+// byte where the stack is too shallow for blocks or a block's plan falls back. Its steps, each
+// below by name:
+// - take_byte: one byte, as the byte scan takes it;
+// - take_series: blocks one after another, each by its plan, while the span's flags last, the
+//   stack is deep enough and the carried operators stay in the vector;
+// - first_key: a block's key, from its operator flags and the marks;
+// - take_block: a block by its plan, as one shuffle for the result and one for the carried;
+// - deep_move_of: a block that the first key leaves undecided, by the deep key;
+// - take_block_by_bytes: a block that even the deep key does not decide;
+// - know_marks: the marks loaded again when too few are known.
 template <typename Lanes>
-bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
+class block_scan {
     using vector = typename Lanes::vector;
-    const char* const input = scan.input;
-    std::uint8_t* const stack = scan.stack;
-    std::size_t unread = scan.unread;
-    std::size_t depth = scan.depth;
-    char* written_from = scan.written_from;
 
-    // The carried innermost waiting operators, in their lanes (the others zero): loaded at the
-    // start of each run of blocks, then carried from block to block.
-    vector innermost{};
-    // Their marks, and those of the operators below them, as bits: the innermost's the highest.
-    // The key is made from these with a few integer instructions, rather than from the vector.
-    // Only the top `marks_known` bits are right; when too few are, they are loaded again.
-    std::uint64_t marks = 0;
-    unsigned marks_known = 0;
+  public:
+    // `flags` is the room for a span's flags: apart from the scan's state, which the compiler
+    // then keeps in registers, as it could not in an object whose array's address is taken.
+    block_scan(const scan_state& scan, std::uint8_t* flags) noexcept
+        : input_(scan.input),
+          stack_(scan.stack),
+          unread_(scan.unread),
+          depth_(scan.depth),
+          written_from_(scan.written_from),
+          flags_(flags),
+          span_stop_(scan.unread) {}
 
+    // True once the last sub-expression is complete.
+    bool take(std::size_t stop) noexcept {
+        bool complete = false;
+        while (unread_ > stop && !complete) {
+            if (unread_ - stop < block || depth_ < least_depth) {
+                complete = take_byte(input_[--unread_]);
+            } else {
+                complete = take_series(stop);
+            }
+        }
+        return complete;
+    }
+
+    void store_into(scan_state& scan) const noexcept {
+        scan.unread = unread_;
+        scan.depth = depth_;
+        scan.written_from = written_from_;
+    }
+
+  private:
     // One byte as the byte scan takes it, on the stack in memory; true once the last
     // sub-expression is complete. Inline rather than a call of scan_bytes, whose state would
     // have to be stored and loaded again around every block that falls back. The marks follow
-    // it: an operator pushes an unmarked one, an operand pops some and marks the new top. So
-    // after a block that falls back they need loading again only when too few are left.
-    const auto step = [&](char symbol) {
-        const std::size_t before = depth;
-        stack_in_memory in_memory(stack, depth);
+    // it, so that after a block that falls back they need loading again only when too few are
+    // left.
+    bool take_byte(char symbol) noexcept {
+        const std::size_t before = depth_;
+        stack_in_memory in_memory(stack_, depth_);
+        char*& written_from = written_from_;
         const bool done = take_symbol(is_operator(symbol), symbol, in_memory,
                                       [&written_from](char written) { *--written_from = written; });
-        follow_marks(marks, marks_known, before, depth);
+        follow_marks(marks_, marks_known_, before, depth_);
         return done;
-    };
+    }
 
-    // At least `needed` marks known, loaded again if fewer are: the carried ones from the
-    // register, the rest from the stack below them, as the stack's top was stored moments ago,
-    // and loading it would wait for that store.
-    const auto know_marks = [&](unsigned needed) {
-        if (marks_known < needed) {
-            marks = (static_cast<std::uint64_t>(Lanes::high_bits(innermost))
-                     << (mark_bits - lane_count)) |
-                    (marks_below_innermost<Lanes>(stack, depth) >> carried);
-            marks_known = mark_bits;
-        }
-    };
+    // A series of blocks, as long as the span's flags last and the stack is deep enough, and no
+    // block goes byte by byte or leaves the carried operators to be loaded again. It starts with
+    // the eight bytes that end at the top. True once the last sub-expression is complete.
+    bool take_series(std::size_t stop) noexcept {
+        span_stop_ = flag_span_of_block(input_, stop, unread_, span_stop_, flags_);
+        innermost_ = Lanes::load_innermost(stack_ + depth_ - (stack_load - 1));
+        const std::size_t last_block_end = span_stop_ + block;
+        do {
+            know_marks(least_marks_known);
+            // The key comes from the block's flags and the marks alone, so that the next block's
+            // key never waits for the loads and shuffles of this one.
+            const std::size_t key = first_key();
+            const vector bytes = Lanes::load_block(input_ + unread_ - block);
+            const first_key_move& move = first_key_moves[key];
+            if (move.falls_back == 0) {
+                take_block(bytes, move, first_key_shuffle_plans[key]);
+                continue;
+            }
+            const deep_move& deep = deep_move_of(move);
+            if (deep.falls_back != 0) {
+                return take_block_by_bytes();
+            }
+            take_block(bytes, deep, deep_shuffle_plans[deep.shuffles]);
+            if (carries_too_few(deep)) {
+                return false;
+            }
+        } while (unread_ >= last_block_end && depth_ >= least_depth);
+        return false;
+    }
 
-    // The block that ends at `unread` byte by byte; true once the last sub-expression is
-    // complete.
-    const auto take_bytes_of_block = [&] {
-        bool done = false;
-        for (unsigned i = 0; i < block && !done; ++i) {
-            done = step(input[--unread]);
-        }
-        return done;
-    };
+    // The block that ends at unread_: its operator bits, and the marks of the known_operators
+    // innermost waiting operators above them.
+    [[nodiscard]] std::size_t first_key() const noexcept {
+        const unsigned operator_bits = operator_bits_of(flags_ + (unread_ - block - span_stop_));
+        return operator_bits | static_cast<std::size_t>(marks_ >> (mark_bits - known_operators))
+                                   << block;
+    }
+
+    // For a first key that falls back: the deep move in its row by the marks past the key, which
+    // needs the marks of all that the vector holds.
+    const deep_move& deep_move_of(const first_key_move& move) noexcept {
+        know_marks(lanes_of_waiting);
+        const std::size_t marks_past =
+            (marks_ >> (mark_bits - lanes_of_waiting)) & ((1U << marks_past_key) - 1);
+        return deep_moves[(std::size_t{move.deep_row} << marks_past_key) | marks_past];
+    }
 
     // The block by its plan.
-    const auto take_block = [&](const vector& bytes, const block_move& move,
-                                const block_shuffles& plan) {
+    void take_block(const vector& bytes, const block_move& move,
+                    const block_shuffles& shuffles) noexcept {
         // Those below from the eight bytes that end under the carried ones.
         const vector symbols =
-            Lanes::either(Lanes::either(innermost, bytes),
-                          Lanes::load_below(stack + depth - carried - (stack_load - 1)));
+            Lanes::either(Lanes::either(innermost_, bytes),
+                          Lanes::load_below(stack_ + depth_ - carried - (stack_load - 1)));
 
         // Written a vector at a time, of which the last `written` bytes are the result's. The
         // store reaches lane_count bytes back from the write position, which lies as many bytes
         // past the read position as operators wait (each byte read is written, or waits on the
         // stack): with least_depth waiting it never reaches the input still to be read, and what
         // it leaves in front of the result is overwritten later.
-        Lanes::store(written_from - lane_count,
-                     Lanes::shuffle(Lanes::without_marks(symbols), plan.output));
-        written_from -= move.written;
+        Lanes::store(written_from_ - lane_count,
+                     Lanes::shuffle(Lanes::without_marks(symbols), shuffles.output));
+        written_from_ -= move.written;
 
-        depth = depth - move.popped + move.pushed;
-        marks = ((marks << move.popped) >> move.pushed) |
-                (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
-        marks_known = std::min(marks_known - move.popped + move.pushed, mark_bits);
-        innermost = Lanes::with_bits(Lanes::shuffle(symbols, plan.carry), plan.marks);
+        depth_ = depth_ - move.popped + move.pushed;
+        marks_ = ((marks_ << move.popped) >> move.pushed) |
+                 (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
+        marks_known_ = std::min(marks_known_ - move.popped + move.pushed, mark_bits);
+        innermost_ = Lanes::with_bits(Lanes::shuffle(symbols, shuffles.carry), shuffles.marks);
         // What changed on the stack, the new top of what was there (its mark) and what was
         // pushed, stored from there up; the bytes past the top are never read.
-        store_innermost<Lanes>(stack + depth - move.pushed, innermost, move.pushed);
-        unread -= block;
-    };
+        store_innermost<Lanes>(stack_ + depth_ - move.pushed, innermost_, move.pushed);
+        unread_ -= block;
+    }
 
-    // The flags of input[span_stop, span_stop + flagged_span), as far as the bytes are unread.
+    // The block that ends at unread_, byte by byte; true once the last sub-expression is
+    // complete.
+    bool take_block_by_bytes() noexcept {
+        bool done = false;
+        for (unsigned i = 0; i < block && !done; ++i) {
+            done = take_byte(input_[--unread_]);
+        }
+        return done;
+    }
+
+    // At least `needed` marks known, loaded again if fewer are: the carried ones from the
+    // register, the rest from the stack below them, as the stack's top was stored moments ago,
+    // and loading it would wait for that store.
+    void know_marks(unsigned needed) noexcept {
+        if (marks_known_ < needed) {
+            marks_ = (static_cast<std::uint64_t>(Lanes::high_bits(innermost_))
+                      << (mark_bits - lane_count)) |
+                     (marks_below_innermost<Lanes>(stack_, depth_) >> carried);
+            marks_known_ = mark_bits;
+        }
+    }
+
+    const char* input_;
+    std::uint8_t* stack_;
+    std::size_t unread_;
+    std::size_t depth_;
+    char* written_from_;
+
+    // The carried innermost waiting operators, in their lanes (the others zero): loaded at the
+    // start of each series of blocks, then carried from block to block.
+    vector innermost_{};
+    // Their marks, and those of the operators below them, as bits: the innermost's the highest.
+    // The key is made from these with a few integer instructions, rather than from the vector.
+    // Only the top `marks_known_` bits are right; when too few are, they are loaded again.
+    std::uint64_t marks_ = 0;
+    unsigned marks_known_ = 0;
+
+    // The flags of input[span_stop_, span_stop_ + flagged_span), as far as the bytes are unread.
+    std::uint8_t* flags_;
+    std::size_t span_stop_;
+};
+
+template <typename Lanes>
+bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     std::array<std::uint8_t, flagged_span>
         flags;  // NOLINT(*-member-init): only what is flagged is read
-    std::size_t span_stop = unread;
-
-    bool complete = false;
-    while (unread > stop && !complete) {
-        if (unread - stop < block || depth < least_depth) {
-            complete = step(input[--unread]);
-            continue;
-        }
-        span_stop = flag_span_of_block(input, stop, unread, span_stop, flags.data());
-        // A run of blocks, as long as the flags last and the stack is deep enough, and no block
-        // goes byte by byte or leaves the carried operators to be loaded again. It starts with
-        // the eight bytes that end at the top.
-        innermost = Lanes::load_innermost(stack + depth - (stack_load - 1));
-        const std::size_t last_block_end = span_stop + block;
-        do {
-            know_marks(least_marks_known);
-            // The key comes from the block and the marks alone, so that the next block's key
-            // never waits for the loads and shuffles of this one.
-            const unsigned operator_bits =
-                operator_bits_of(flags.data() + (unread - block - span_stop));
-            const vector bytes = Lanes::load_block(input + unread - block);
-            const std::size_t key =
-                operator_bits | static_cast<std::size_t>(marks >> (mark_bits - known_operators))
-                                    << block;
-            const block_move& move = block_moves[key];
-            if (move.falls_back == 0) {
-                take_block(bytes, move, block_shuffle_plans[key]);
-                continue;
-            }
-            // Undecided by the first key: by the deep key, in the first key's row of deep moves
-            // by the marks past the key, which needs the marks of all that the vector holds.
-            know_marks(lanes_of_waiting);
-            const block_move& deep_move =
-                deep_moves[(std::size_t{move.deep_plan} << marks_past_key) |
-                           ((marks >> (mark_bits - lanes_of_waiting)) &
-                            ((1U << marks_past_key) - 1))];
-            if (deep_move.falls_back != 0) {
-                complete = take_bytes_of_block();
-                break;
-            }
-            take_block(bytes, deep_move, deep_shuffle_plans[deep_move.deep_plan]);
-            if (carries_too_few(deep_move)) {
-                break;
-            }
-        } while (unread >= last_block_end && depth >= least_depth);
-    }
-    scan.unread = unread;
-    scan.depth = depth;
-    scan.written_from = written_from;
+    block_scan<Lanes> blocks(scan, flags.data());
+    const bool complete = blocks.take(stop);
+    blocks.store_into(scan);
     return complete;
 }
 

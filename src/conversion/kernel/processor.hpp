@@ -2,9 +2,8 @@
 
 #pragma once
 
-// The processor families that have a block kernel of their own, spelled once for every compiler.
-// A portable build (POSTFIX_TO_PREFIX_PORTABLE) names none: it has the generic kernel alone, which
-// the library never chooses, and so converts by bytes.
+// The processor families that have a vector kernel of their own, spelled once for every compiler.
+// A portable build (POSTFIX_TO_PREFIX_PORTABLE) names none, and so converts by bytes.
 
 #if !defined(POSTFIX_TO_PREFIX_PORTABLE)
 
@@ -21,4 +20,8 @@
 #define POSTFIX_TO_PREFIX_NEON_KERNEL 1
 #endif
 
+#endif
+
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) || defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+#define POSTFIX_TO_PREFIX_VECTOR_KERNEL 1
 #endif

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 
-// The plans, worked out at compile time by running the byte scan on lanes instead of bytes.
+// The planner: the plans, worked out at compile time by running the one-symbol step on lanes
+// instead of bytes, and laid out as the kernels' lookup tables.
 
-#include "block_plans.hpp"
+#include "kernel/processor.hpp"
+
+// Built where a vector kernel reads the tables, and for the generic kernel of the tests, which
+// builds this file itself where the library has no vector kernel.
+#if defined(POSTFIX_TO_PREFIX_VECTOR_KERNEL) || defined(POSTFIX_TO_PREFIX_PLANS_FOR_GENERIC_KERNEL)
 
 #include <algorithm>
 #include <array>
@@ -12,10 +17,57 @@
 #include <limits>
 #include <utility>
 
-#include "scans.hpp"
+#include "kernel/block_plans.hpp"
+#include "scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
+
+// The deep key's marks. An operand pops the marked operators on top and marks the first unmarked
+// one, so what four bytes do to the waiting operators depends on where the first four unmarked
+// ones lie, not on every mark. The deep key holds the block's operator bits and the marks of the
+// twelve innermost as far as the fourth unmarked, the rest taken as marked: a pattern, of which
+// there are deep_pattern_count, numbered in turn. A block that would pop all twelve goes byte by
+// byte.
+constexpr unsigned unmarked_reached = block;
+constexpr std::size_t pattern_values = std::size_t{1} << lanes_of_waiting;
+
+constexpr std::size_t choose(std::size_t n, std::size_t k) {
+    std::size_t ways = 1;
+    for (std::size_t i = 1; i <= k; ++i) {
+        ways = ways * (n - k + i) / i;
+    }
+    return ways;
+}
+
+// The patterns of twelve marks with at most four unmarked.
+constexpr std::size_t deep_pattern_count = [] {
+    std::size_t count = 0;
+    for (std::size_t unmarked = 0; unmarked <= unmarked_reached; ++unmarked) {
+        count += choose(lanes_of_waiting, unmarked);
+    }
+    return count;
+}();
+
+// The deep keys, the pattern's number times 2^block plus the operator bits, in whole parts of the
+// planner's work (keys_a_part, below); the keys past the patterns fall back.
+constexpr std::size_t keys_a_part = 256;
+constexpr std::size_t deep_key_count =
+    ((deep_pattern_count << block) + keys_a_part - 1) / keys_a_part * keys_a_part;
+
+// The pattern of the kernel's marks, the innermost's in the highest bit, of which the top
+// lanes_of_waiting must be right: those marks, the innermost's in bit lanes_of_waiting - 1, with
+// those past the fourth unmarked set.
+constexpr unsigned deep_pattern(std::uint64_t marks) noexcept {
+    constexpr unsigned marks_held = std::numeric_limits<std::uint64_t>::digits;
+    constexpr std::uint64_t innermost_bit = std::uint64_t{1} << (marks_held - 1);
+    const std::uint64_t unmarked = ~marks & ~(~std::uint64_t{0} >> lanes_of_waiting);
+    std::uint64_t past = unmarked;
+    for (unsigned i = 0; i < unmarked_reached; ++i) {
+        past &= ~(innermost_bit >> std::countl_zero(past | 1U));  // all but the innermost left
+    }
+    return static_cast<unsigned>(~(unmarked ^ past) >> (marks_held - lanes_of_waiting));
+}
 
 struct block_plan {
     block_move move;
@@ -190,9 +242,8 @@ constexpr block_plan plan_of_deep_key(std::size_t key) {
     return plan_block(key & ((1U << block) - 1), stack_of_deep_key(key), true);
 }
 
-// The plans are worked out a part at a time: a compiler bounds the work it does for one constant,
-// and all of them at once would pass clang's bound.
-constexpr std::size_t keys_a_part = 256;
+// The plans are worked out a part at a time, keys_a_part keys each: a compiler bounds the work it
+// does for one constant, and all of them at once would pass clang's bound.
 static_assert(key_count % keys_a_part == 0 && deep_key_count % keys_a_part == 0);
 
 template <auto plan_of, std::size_t first_key>
@@ -229,10 +280,11 @@ constexpr std::array<block_plan, key_count> plans = all_plans<plan_of_key, key_c
 constexpr std::array<block_plan, deep_key_count> deep_plans =
     all_plans<plan_of_deep_key, deep_key_count>();
 
-constexpr std::size_t deep_plans_made = static_cast<std::size_t>(
-    std::count_if(deep_plans.begin(), deep_plans.end(),
-                  [](const block_plan& plan) { return plan.move.falls_back == 0; }));
-static_assert(deep_plans_made == deep_plan_count, "block_plans.hpp says how many");
+// The deep_plan_count of block_plans.hpp, which sizes its table of deep shuffles.
+static_assert(std::count_if(deep_plans.begin(), deep_plans.end(),
+                            [](const block_plan& plan) { return plan.move.falls_back == 0; }) ==
+                  deep_plan_count,
+              "deep_plan_count (block_plans.hpp) must be the number of deep plans made");
 
 template <typename Part, std::size_t count, typename Take>
 constexpr std::array<Part, count> part_of(const std::array<block_plan, count>& all,
@@ -244,18 +296,22 @@ constexpr std::array<Part, count> part_of(const std::array<block_plan, count>& a
     return table;
 }
 
-// The deep moves, each that does not fall back numbered in turn.
-constexpr std::array<block_move, deep_key_count> number_deep_moves() {
-    std::array<block_move, deep_key_count> moves{};
+// The deep moves by deep key, each that does not fall back with its shuffles numbered in turn.
+constexpr std::array<deep_move, deep_key_count> deep_moves_by_key = [] {
+    std::array<deep_move, deep_key_count> moves{};
     std::size_t made = 0;
     for (std::size_t key = 0; key < deep_key_count; ++key) {
-        moves[key] = deep_plans[key].move;
+        moves[key] = deep_move{deep_plans[key].move};
         if (moves[key].falls_back == 0) {
-            moves[key].deep_plan = static_cast<std::uint16_t>(made++);
+            moves[key].shuffles = static_cast<std::uint16_t>(made++);
         }
     }
     return moves;
-}
+}();
+static_assert(std::all_of(deep_moves_by_key.begin(), deep_moves_by_key.end(),
+                          [](const deep_move& move) {
+                              return move.falls_back != 0 || move.popped < lanes_of_waiting;
+                          }));
 
 constexpr std::array<block_shuffles, deep_plan_count> gather_deep_shuffles() {
     std::array<block_shuffles, deep_plan_count> shuffles{};
@@ -284,21 +340,14 @@ constexpr std::array<std::uint16_t, pattern_values> deep_pattern_numbers = [] {
     return by_marks;
 }();
 
-// The deep moves by deep key, the pattern's number times 2^block plus the operator bits.
-constexpr std::array<block_move, deep_key_count> deep_moves_by_key = number_deep_moves();
-static_assert(std::all_of(deep_moves_by_key.begin(), deep_moves_by_key.end(),
-                          [](const block_move& move) {
-                              return move.falls_back != 0 || move.popped < lanes_of_waiting;
-                          }));
-
 // The first key's moves, each that falls back with its row of deep_moves, numbered in turn.
-constexpr std::array<block_move, key_count> number_rows() {
-    std::array<block_move, key_count> moves =
-        part_of<block_move>(plans, [](const block_plan& plan) { return plan.move; });
+constexpr std::array<first_key_move, key_count> number_rows() {
+    std::array<first_key_move, key_count> moves = part_of<first_key_move>(
+        plans, [](const block_plan& plan) { return first_key_move{plan.move}; });
     std::size_t rows = 0;
-    for (block_move& move : moves) {
+    for (first_key_move& move : moves) {
         if (move.falls_back != 0) {
-            move.deep_plan = static_cast<std::uint16_t>(rows++);
+            move.deep_row = static_cast<std::uint16_t>(rows++);
         }
     }
     return moves;
@@ -306,23 +355,24 @@ constexpr std::array<block_move, key_count> number_rows() {
 
 }  // namespace
 
-constexpr std::array<block_move, key_count> block_moves = number_rows();
-static_assert(std::all_of(block_moves.begin(), block_moves.end(),
-                          [](const block_move& move) { return move.popped <= most_popped; }));
-static_assert(std::count_if(block_moves.begin(), block_moves.end(),
-                            [](const block_move& move) { return move.falls_back != 0; }) ==
+constexpr std::array<first_key_move, key_count> first_key_moves = number_rows();
+static_assert(std::all_of(first_key_moves.begin(), first_key_moves.end(),
+                          [](const first_key_move& move) { return move.popped <= most_popped; }));
+// The deep_rows of block_plans.hpp, which sizes its table of deep moves.
+static_assert(std::count_if(first_key_moves.begin(), first_key_moves.end(),
+                            [](const first_key_move& move) { return move.falls_back != 0; }) ==
                   deep_rows,
-              "block_plans.hpp says how many");
-constexpr std::array<first_key_shuffles, key_count> block_shuffle_plans =
+              "deep_rows (block_plans.hpp) must be the number of first keys that fall back");
+constexpr std::array<first_key_shuffles, key_count> first_key_shuffle_plans =
     part_of<first_key_shuffles>(
         plans, [](const block_plan& plan) { return first_key_shuffles{plan.shuffles}; });
 
 // Row by row, for each first key that falls back, its deep moves by the marks past the key: the
 // twelve marks are the key's and those, and their pattern's move is the deep key's.
-constexpr std::array<block_move, deep_move_count> deep_moves = [] {
-    std::array<block_move, deep_move_count> moves{};
+constexpr std::array<deep_move, deep_move_count> deep_moves = [] {
+    std::array<deep_move, deep_move_count> moves{};
     for (std::size_t key = 0; key < key_count; ++key) {
-        const block_move& move = block_moves[key];
+        const first_key_move& move = first_key_moves[key];
         if (move.falls_back == 0) {
             continue;
         }
@@ -330,7 +380,7 @@ constexpr std::array<block_move, deep_move_count> deep_moves = [] {
         const std::size_t key_marks = key >> block;
         for (std::size_t past = 0; past < (std::size_t{1} << marks_past_key); ++past) {
             const std::size_t marks = (key_marks << marks_past_key) | past;
-            moves[(std::size_t{move.deep_plan} << marks_past_key) | past] =
+            moves[(std::size_t{move.deep_row} << marks_past_key) | past] =
                 deep_moves_by_key[(std::size_t{deep_pattern_numbers[marks]} << block) |
                                   operator_bits];
         }
@@ -340,3 +390,5 @@ constexpr std::array<block_move, deep_move_count> deep_moves = [] {
 constexpr std::array<block_shuffles, deep_plan_count> deep_shuffle_plans = gather_deep_shuffles();
 
 }  // namespace postfix_to_prefix::detail
+
+#endif

@@ -5,7 +5,7 @@
 // NEON has no instruction that gathers the high bits of the lanes into an integer: each lane's
 // bit is shifted into its place within its half, and each half added up.
 
-#include "processor.hpp"
+#include "kernel/processor.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
 
@@ -16,9 +16,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "block_kernel.hpp"
-#include "block_plans.hpp"
-#include "scans.hpp"
+#include "kernel/block_plans.hpp"
+#include "kernel/kernel.hpp"
+#include "kernel/kernel_loop.hpp"
+#include "scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

@@ -1,16 +1,26 @@
 // SPDX-License-Identifier: MIT
 
-// The block kernel in plain C++, for every processor: the vector is an array of sixteen bytes,
-// and each operation a loop over its lanes. It assumes nothing of the byte order, and is also the
-// plainest statement of what the plans mean.
+// The generic kernel: the block kernel in plain C++, for every processor, the oracle of the
+// kernels' loop. The vector is an array of sixteen bytes, and each operation a loop over its lanes.
+// It assumes nothing of the byte order, and is also the plainest statement of what the plans mean.
+// The library never runs it: it does in many instructions what a vector kernel does in one, and is
+// slower than the byte scan on every shape.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "block_kernel.hpp"
-#include "block_plans.hpp"
-#include "scans.hpp"
+#include "kernel/block_plans.hpp"
+#include "kernel/kernel_loop.hpp"
+#include "kernel/processor.hpp"
+#include "oracles.hpp"
+#include "scan_state.hpp"
+
+// The lookup tables, built here where the library has none (no vector kernel in this build).
+#if !defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) || !defined(POSTFIX_TO_PREFIX_VECTOR_KERNEL)
+#define POSTFIX_TO_PREFIX_PLANS_FOR_GENERIC_KERNEL 1
+#include "kernel/block_plans.cpp"  // NOLINT(bugprone-suspicious-include): the tables' one definition
+#endif
 
 namespace postfix_to_prefix::detail {
 namespace {

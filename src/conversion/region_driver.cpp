@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 
-// The block scan's driver: the expression in regions of region_length bytes, each by the kernel
-// or by bytes, as region_suits_bytes (scan_chooser.hpp) says, or every one by bytes where there is
-// no kernel to take them.
+// The driver: the expression in regions of region_length bytes, each by the kernel or by the byte
+// scan, as its caller chooses, or every one by bytes where there is no kernel to take them.
 //
 // The scans work on a window of the stack of waiting operators, which holds at most
 // stack_window of them: a chain keeps half of its bytes waiting, and a byte each would cost half
@@ -10,15 +9,18 @@
 // for all that the region can push, moving the outermost operators out to a compact_operators,
 // and brings them back as the window empties.
 
+#include "region_driver.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
+#include "byte_scan.hpp"
 #include "compact_operators.hpp"
-#include "scan_chooser.hpp"
-#include "scans.hpp"
+#include "kernel/kernel.hpp"
+#include "scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
@@ -94,30 +96,17 @@ bool complete_past_window(scan_state& scan, compact_operators& moved_out) noexce
     return true;
 }
 
-// Whether the next region goes to the kernel, the last having gone to it or not.
-bool next_by_kernel(region_policy policy, const char* region, std::size_t length,
-                    bool last_by_kernel) noexcept {
-    switch (policy) {
-        case region_policy::fastest:
-            return !region_suits_bytes(region, length);
-        case region_policy::blocks:
-            return true;
-        case region_policy::alternate:
-            break;
-    }
-    return !last_by_kernel;
-}
+}  // namespace
 
-// The driver, with `scan_region(scan, stop)` scanning each region: true once the last
-// sub-expression is complete.
-template <typename ScanRegion>
 std::optional<std::size_t> convert_in_regions(const char* input, std::size_t length,
-                                              char* result_end, const ScanRegion& scan_region) {
+                                              char* result_end, kernel_scan kernel,
+                                              region_choice choose) {
     // No more than the expression can keep waiting, which is all of it when it is malformed.
     const std::size_t window = std::min(length, stack_window);
     const auto stack = make_stack(window);
     scan_state scan = start_scan(input, length, result_end, stack.get());
     compact_operators moved_out;
+    bool by_kernel = false;
 
     while (scan.unread > 0) {
         const std::size_t stop = scan.unread > region_length ? scan.unread - region_length : 0;
@@ -127,7 +116,8 @@ std::optional<std::size_t> convert_in_regions(const char* input, std::size_t len
         } else if (scan.depth < window_low && moved_out.size() > 0) {
             move_in(scan, moved_out, filled_by_move_in);
         }
-        bool complete = scan_region(scan, stop);
+        by_kernel = kernel != nullptr && choose(input + stop, scan.unread - stop, by_kernel);
+        bool complete = by_kernel ? kernel(scan, stop) : scan_bytes(scan, stop);
         if (complete && moved_out.size() > 0) {
             complete = complete_past_window(scan, moved_out);
         }
@@ -136,28 +126,6 @@ std::optional<std::size_t> convert_in_regions(const char* input, std::size_t len
         }
     }
     return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::size_t> convert_last_subexpression_by_blocks(block_kernel kernel,
-                                                                const char* input,
-                                                                std::size_t length,
-                                                                char* result_end,
-                                                                region_policy policy) {
-    const kernel_scan scan_blocks = scan_of(kernel);
-    bool by_kernel = false;
-    return convert_in_regions(
-        input, length, result_end, [&](scan_state& scan, std::size_t stop) noexcept {
-            by_kernel = next_by_kernel(policy, input + stop, scan.unread - stop, by_kernel);
-            return by_kernel ? scan_blocks(scan, stop) : scan_bytes(scan, stop);
-        });
-}
-
-std::optional<std::size_t> convert_last_subexpression_by_bytes_in_regions(const char* input,
-                                                                          std::size_t length,
-                                                                          char* result_end) {
-    return convert_in_regions(input, length, result_end, scan_bytes);
 }
 
 }  // namespace postfix_to_prefix::detail

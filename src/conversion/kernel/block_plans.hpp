@@ -13,12 +13,11 @@
 // four, and of the innermost waiting operators) are written, in what order, as one byte shuffle;
 // the new innermost operators, as a second shuffle; and how many operators the block pops and
 // pushes. So a block takes a few vector instructions and no branch that depends on the data,
-// where the byte scan mispredicts about one branch in every two bytes of a random expression. The
+// where the byte scan mispredicts about three branches in every four bytes of a random tree. The
 // blocks whose outcome depends on more marks than the key holds are looked up again by a second
 // key, the deep key (below), and the few that even that does not decide go byte by byte.
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -86,18 +85,15 @@ inline constexpr unsigned most_popped = known_operators - 1;
 inline constexpr unsigned marks_set_bits = 16;
 static_assert(marks_set_bits >= block + 1);
 
-// What a block does, for one key. Key bits 0-3: which bytes of the block are operators; bit
-// 4 + 6 - k: whether the k-th innermost waiting operator is marked. Read for every block before
-// anything else can go on, so kept small enough to stay in the first-level cache.
-struct alignas(8) block_move {
+// What a block does to the stack and the result: the counts and marks of its plan. Read for
+// every block before anything else can go on, so kept small enough to stay in the first-level
+// cache.
+struct block_move {
     // The marks that the block sets, as the top marks_set_bits of the kernel's marks (the
     // innermost waiting operator's in the highest bit) once shifted: those of the operators it
     // pushes, and that of the innermost one left from before.
     std::uint16_t marks_set = 0;  // marks_set_bits
-    // In deep_moves: the index of its shuffles in deep_shuffle_plans. In block_moves, for a key
-    // that falls back: its row of deep_moves.
-    std::uint16_t deep_plan = 0;
-    std::uint8_t falls_back = 1;  // the outcome needs more than the key: go byte by byte
+    std::uint8_t falls_back = 1;  // the key does not decide the outcome (below)
     std::uint8_t written = 0;     // bytes written to the result
     std::uint8_t popped = 0;      // waiting operators from before the block that it writes out
     std::uint8_t pushed = 0;      // operators of the block still waiting after it
@@ -105,42 +101,25 @@ struct alignas(8) block_move {
 
 static_assert(std::numeric_limits<decltype(block_move::marks_set)>::digits == marks_set_bits);
 
+// The first key's move. Key bits 0-3: which bytes of the block are operators; bit 4 + 6 - k:
+// whether the k-th innermost waiting operator is marked. A first key that falls back has a row of
+// deep moves (below).
+struct alignas(8) first_key_move : block_move {
+    std::uint16_t deep_row = 0;  // for a key that falls back: its row of deep_moves
+};
+
+// A deep move. One that does not fall back has a plan of its own, and its shuffles in
+// deep_shuffle_plans; one that falls back goes byte by byte.
+struct alignas(8) deep_move : block_move {
+    std::uint16_t shuffles = 0;  // for a move that does not fall back: its deep_shuffle_plans
+};
+
 // The block's shuffles of the vector described above.
 struct block_shuffles {
     alignas(16) vector_bytes output{};  // the bytes written, the last in lane 15
     alignas(16) vector_bytes carry{};   // the next seven innermost, lanes 9-15
     alignas(16) vector_bytes marks{};   // marks to set on them
 };
-
-// The deep key, for a block that the first key leaves undecided: that is one that pops past the
-// known marks, or more than the five loaded from below make up for. An operand pops the marked
-// operators on top and marks the first unmarked one, so what four bytes do to the waiting
-// operators depends on where the first four unmarked ones lie, not on every mark. The deep key
-// holds the block's operator bits and the marks of the twelve innermost as far as the fourth
-// unmarked, the rest taken as marked: one of deep_pattern_count patterns, which the planner
-// numbers (the kernels look the deep moves up by row, below). A block that would pop all twelve
-// goes byte by byte.
-inline constexpr unsigned unmarked_reached = block;
-inline constexpr std::size_t pattern_values = std::size_t{1} << lanes_of_waiting;
-
-// The patterns of twelve marks with at most four unmarked: the sum of C(12, k) for k <= 4.
-inline constexpr std::size_t deep_pattern_count = 1 + 12 + 66 + 220 + 495;
-// Whole parts of the planner's work (block_plans.cpp); the keys past the patterns fall back.
-inline constexpr std::size_t deep_key_count = ((deep_pattern_count << block) + 255) / 256 * 256;
-
-// The pattern of the kernel's marks, the innermost's in the highest bit, of which the top
-// lanes_of_waiting must be right: those marks, the innermost's in bit lanes_of_waiting - 1, with
-// those past the fourth unmarked set.
-constexpr unsigned deep_pattern(std::uint64_t marks) noexcept {
-    constexpr unsigned marks_held = std::numeric_limits<std::uint64_t>::digits;
-    constexpr std::uint64_t innermost_bit = std::uint64_t{1} << (marks_held - 1);
-    const std::uint64_t unmarked = ~marks & ~(~std::uint64_t{0} >> lanes_of_waiting);
-    std::uint64_t past = unmarked;
-    for (unsigned i = 0; i < unmarked_reached; ++i) {
-        past &= ~(innermost_bit >> std::countl_zero(past | 1U));  // all but the innermost left
-    }
-    return static_cast<unsigned>(~(unmarked ^ past) >> (marks_held - lanes_of_waiting));
-}
 
 // The tables are the library's own, hidden from the dynamic linker where it has a say (ELF), so
 // that the kernels reach them directly rather than through the global offset table: a load
@@ -151,28 +130,32 @@ constexpr unsigned deep_pattern(std::uint64_t marks) noexcept {
 #define POSTFIX_TO_PREFIX_LIBRARY_LOCAL
 #endif
 
-// The two halves of the plans, indexed by key: the small part read first stays in the first-level
-// cache.
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, key_count> block_moves;
+// The lookup tables of the first key, in two halves: the small one read first, the moves,
+// stays in the first-level cache.
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_move, key_count> first_key_moves;
 // The first key's shuffles, read for nine blocks in ten, are each on a cache line of their own,
 // so that a block reads one line for them, never two.
 struct alignas(64) first_key_shuffles : block_shuffles {};
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_shuffles, key_count>
-    block_shuffle_plans;
+    first_key_shuffle_plans;
 
-// The deep moves, looked up by the first key's row and the marks past the key: each of the
-// deep_rows first keys that fall back has a row of its own, with a move for each value of the
-// marks of the seventh to the twelfth innermost (in the kernel's marks, the bits under the
-// key's). So a deep move is one load after the first key's, which holds its row. A deep move
-// that does not fall back has the index of its shuffles: deep_plan_count of them, checked where
-// they are made. A deep plan may pop more than the vector can make up for from below: then it
-// carries only the new top and what it pushes, which is all that the kernel stores, and the
-// kernel loads the carried operators again from the stack.
+// The deep key, for a block that the first key leaves undecided: one that pops past the known
+// marks, or more than the five loaded from below make up for. It adds the marks of the seventh to
+// the twelfth innermost (in the kernel's marks, the bits under the key's), and the deep moves are
+// looked up by the first key's row and those marks: each first key that falls back has a row of
+// its own, with a move for each of their values. So a deep move is one load after the first
+// key's, which holds its row. A deep plan may pop more than the vector can make up for from below:
+// then it carries only the new top and what it pushes, which is all that the kernel stores, and
+// the kernel loads the carried operators again from the stack. A block that the deep key does not
+// decide either goes byte by byte.
+//
+// The lengths of the deep tables are what the planner counts (block_plans.cpp, which checks
+// them): the first keys that fall back, and the distinct deep plans.
 inline constexpr std::size_t deep_rows = 96;
+inline constexpr std::size_t deep_plan_count = 2448;
 inline constexpr unsigned marks_past_key = lanes_of_waiting - known_operators;
 inline constexpr std::size_t deep_move_count = deep_rows << marks_past_key;
-inline constexpr std::size_t deep_plan_count = 2448;
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_move, deep_move_count> deep_moves;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<deep_move, deep_move_count> deep_moves;
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, deep_plan_count>
     deep_shuffle_plans;
 

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The block kernels, as the rest of the library sees them: a kernel is one function, which the
+// driver calls on a region. What a kernel does inside, its loop (kernel_loop.hpp), its lookup
+// tables (block_plans.hpp) and each processor family's vector operations, stays in this folder.
+
+#include <cstddef>
+
+#include "kernel/processor.hpp"
+#include "scan_state.hpp"
+
+namespace postfix_to_prefix::detail {
+
+// A block kernel over input[stop, unread): four bytes at a time by lookup table and byte
+// shuffle while the stack is deep enough, byte by byte elsewhere. True once the last
+// sub-expression is complete.
+using kernel_scan = bool (*)(scan_state& scan, std::size_t stop) noexcept;
+
+// The vector kernels, each where this build has its processor family (processor.hpp).
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept;
+// Whether this processor has SSSE3, which the first x86-64 processors lack.
+bool processor_has_ssse3() noexcept;
+#endif
+#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;
+#endif
+
+// The fastest vector kernel that this build has and this processor runs, or none (nullptr): then
+// the byte scan takes every region.
+kernel_scan fastest_kernel() noexcept;
+
+}  // namespace postfix_to_prefix::detail

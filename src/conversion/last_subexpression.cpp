@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+
+// The library's one way into the scans: the driver, with the fastest vector kernel that the
+// processor runs, and each region to it or to the byte scan as the region's bytes suit.
+
+#include "last_subexpression.hpp"
+
+#include <cstddef>
+#include <optional>
+
+#include "kernel/kernel.hpp"
+#include "region_driver.hpp"
+#include "scan_chooser.hpp"
+
+namespace postfix_to_prefix::detail {
+
+// Where the build has no vector kernel (the block scan turned off, the portable build, or a
+// processor family without one), the byte scan converts every region: the block kernel in plain
+// C++ would be slower than bytes on every shape.
+std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
+                                                      char* result_end) {
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
+    // Chosen once, at the first call, in a thread-safe way.
+    static const kernel_scan kernel = fastest_kernel();
+#else
+    constexpr kernel_scan kernel = nullptr;
+#endif
+    return convert_in_regions(input, length, result_end, kernel, by_kernel_unless_bytes_suit);
+}
+
+}  // namespace postfix_to_prefix::detail

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "kernel/kernel.hpp"
+#include "kernel/processor.hpp"
+#include "oracles.hpp"
+#include "region_driver.hpp"
+#include "scan_chooser.hpp"
+
+namespace postfix_to_prefix::detail {
+namespace {
+
+bool every_region(const char* /*region*/, std::size_t /*length*/,
+                  bool /*last_by_kernel*/) noexcept {
+    return true;
+}
+
+bool in_turn(const char* /*region*/, std::size_t /*length*/, bool last_by_kernel) noexcept {
+    return !last_by_kernel;
+}
+
+}  // namespace
+
+std::vector<named_kernel> kernels_to_check() {
+    std::vector<named_kernel> kernels;
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+    if (processor_has_ssse3()) {
+        kernels.push_back({"ssse3", scan_blocks_ssse3});
+    }
+#endif
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+    kernels.push_back({"neon", scan_blocks_neon});
+#endif
+    kernels.push_back({"generic", scan_blocks_generic});
+    return kernels;
+}
+
+std::optional<std::size_t> convert_by_kernel(kernel_scan kernel, const char* input,
+                                             std::size_t length, char* result_end,
+                                             region_policy policy) {
+    region_choice choose = by_kernel_unless_bytes_suit;
+    switch (policy) {
+        case region_policy::as_library:
+            break;
+        case region_policy::blocks:
+            choose = every_region;
+            break;
+        case region_policy::alternate:
+            choose = in_turn;
+            break;
+    }
+    return convert_in_regions(input, length, result_end, kernel, choose);
+}
+
+std::optional<std::size_t> convert_by_bytes(const char* input, std::size_t length,
+                                            char* result_end) {
+    return convert_in_regions(input, length, result_end, nullptr, every_region);
+}
+
+}  // namespace postfix_to_prefix::detail

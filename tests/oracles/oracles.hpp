@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// What the tests, the benchmarks and the fuzzers hold the library's scans to, and the ways of
+// driving them that only they use. None of it ships: the library and the program link none of it.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "kernel/kernel.hpp"
+#include "scan_state.hpp"
+
+namespace postfix_to_prefix::detail {
+
+// The reference scan: the one-symbol step of scan_state.hpp a byte at a time, from the back, on a
+// stack as long as the input, and nothing else. Every other scan must match it: it takes in exactly
+// the last complete sub-expression of input[0, length), writes its prefix form so that it ends at
+// `result_end` (which may be `input + length`), and returns where it begins, or none when the input
+// runs out first.
+std::optional<std::size_t> reference_scan(const char* input, std::size_t length, char* result_end);
+
+// The generic kernel, in plain C++ on every processor: the oracle of the kernels' loop.
+bool scan_blocks_generic(scan_state& scan, std::size_t stop) noexcept;
+
+// A kernel to check, by the name that the tests print.
+struct named_kernel {
+    std::string_view name;
+    kernel_scan scan = nullptr;
+};
+
+// The vector kernels that this build has and this processor runs, the fastest first, then the
+// generic kernel, always last.
+std::vector<named_kernel> kernels_to_check();
+
+// How the driver takes the expression's regions: as the library does, by the kernel or by bytes
+// as each region's bytes suit (`as_library`); every region by the kernel (`blocks`); or by the
+// kernel and by bytes in turn (`alternate`), so that the tests follow every switch from one to
+// the other.
+enum class region_policy { as_library, blocks, alternate };
+
+// The driver with the given kernel, taking the regions as the policy says.
+std::optional<std::size_t> convert_by_kernel(kernel_scan kernel, const char* input,
+                                             std::size_t length, char* result_end,
+                                             region_policy policy);
+
+// The driver with every region by the byte scan, as the library converts where it has no vector
+// kernel.
+std::optional<std::size_t> convert_by_bytes(const char* input, std::size_t length,
+                                            char* result_end);
+
+}  // namespace postfix_to_prefix::detail
