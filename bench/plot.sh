@@ -67,7 +67,7 @@ awk -F, -v dir="$work" 'NR > 1 && $1 ~ /^"/ {
     print part[3], $3 * scale > (dir "/" part[1] "-" part[2] ".dat")
 }' "$csv"
 
-# One colour per shape; solid lines for the lent form, dotted for the form that converts in
+# One colour per shape; solid lines for the const& form, dotted for the && form, which converts in
 # the expression's own buffer, dashed for the stack-of-strings model.
 plots=()
 colour=1

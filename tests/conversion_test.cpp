@@ -41,40 +41,40 @@ std::string printable(std::string_view bytes) {
     return shown;
 }
 
-// The forms of the conversion: the expression lent (const std::string&), viewed
-// (std::string_view), or handed over (&&) to be converted in its own buffer. Every case runs
+// The forms of the conversion: the expression passed by const& (const std::string&), as a view
+// (std::string_view), or by && (std::string&&) to be converted in its own buffer. Every case runs
 // through all three, which must agree byte for byte. The view is of the front of a longer buffer,
 // whose bytes past it would change the answer if they were read.
-enum class conversion_form { lent, viewed, handed_over };
+enum class conversion_form { by_const_ref, by_view, by_rvalue };
 
 std::string convert(conversion_form form, const std::string& postfix_expr) {
     switch (form) {
-        case conversion_form::lent:
+        case conversion_form::by_const_ref:
             return convert_to_prefix(postfix_expr);
-        case conversion_form::viewed: {
+        case conversion_form::by_view: {
             const std::string buffer = postfix_expr + "+-";
             return convert_to_prefix(std::string_view(buffer.data(), postfix_expr.size()));
         }
-        case conversion_form::handed_over:
+        case conversion_form::by_rvalue:
             break;
     }
-    std::string handed_over = postfix_expr;
-    return convert_to_prefix(std::move(handed_over));
+    std::string moved = postfix_expr;
+    return convert_to_prefix(std::move(moved));
 }
 
-constexpr std::array all_forms = {conversion_form::lent, conversion_form::viewed,
-                                  conversion_form::handed_over};
+constexpr std::array all_forms = {conversion_form::by_const_ref, conversion_form::by_view,
+                                  conversion_form::by_rvalue};
 
 std::string form_name(conversion_form form) {
     switch (form) {
-        case conversion_form::lent:
-            return "Lent";
-        case conversion_form::viewed:
-            return "Viewed";
-        case conversion_form::handed_over:
+        case conversion_form::by_const_ref:
+            return "ByConstRef";
+        case conversion_form::by_view:
+            return "ByView";
+        case conversion_form::by_rvalue:
             break;
     }
-    return "HandedOver";
+    return "ByRvalue";
 }
 
 // The result shown printable, or the message thrown for a malformed expression.
@@ -299,8 +299,8 @@ TEST_P(Conversion, ConvertsDeepExpressionsWithoutRecursion) {
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, Conversion, testing::ValuesIn(all_forms), test_name);
 
-// Handed over, the expression's own buffer becomes the result, with or without surplus in front.
-TEST(HandedOverConversion, ReturnsTheExpressionsOwnBuffer) {
+// Passed by &&, the expression's own buffer becomes the result, with or without surplus in front.
+TEST(RvalueConversion, ReturnsTheExpressionsOwnBuffer) {
     const std::string chain = left_deep_chain(100);
     for (const std::string& surplus : {""s, "xyz*"s}) {
         std::string postfix = surplus + chain;

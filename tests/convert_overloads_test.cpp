@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Which form of convert_to_prefix each kind of argument picks, compiled as C++17, the standard
 // that the header is written for: every kind compiles, with no ambiguity, and converts alike; a
-// std::string handed over is converted in its own buffer, any other argument is only read.
+// std::string passed by && is converted in its own buffer, any other argument is only read.
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ constexpr form picked_for() {
     return decltype(picked(std::declval<Argument>()))::value;
 }
 
-// A std::string is lent by reference, never copied into a view or a new string; only an rvalue
+// A std::string is passed by const&, never copied into a view or a new string; only an rvalue
 // std::string is consumed; a C string is measured once, into a view.
 static_assert(picked_for<string_literal>() == form::c_string);
 static_assert(picked_for<const char*>() == form::c_string);
@@ -141,8 +141,9 @@ TEST(ConvertToPrefixArguments, ANullPointerIsTheEmptyExpression) {
     expect_rejected_as_empty("a null view", [] { return convert_to_prefix(std::string_view()); });
 }
 
-// Handed over, a string too long to be held inside the std::string object itself (longer than
-// 22 bytes, libc++'s most) becomes the result in its own buffer; lent, it is left as it was.
+// Passed by &&, a string too long to be held inside the std::string object itself (longer than
+// 22 bytes, libc++'s most) becomes the result in its own buffer; passed by const&, it is left as
+// it was.
 TEST(ConvertToPrefixArguments, AnRvalueStringIsConvertedInItsOwnBuffer) {
     const std::string chain = "ab+c-d*e/f^g+h-i*j/k^l+m-n*o/p^q+r-s*t/u^v+";
     std::string handed_over = chain;
@@ -151,11 +152,11 @@ TEST(ConvertToPrefixArguments, AnRvalueStringIsConvertedInItsOwnBuffer) {
     const std::string prefix = convert_to_prefix(std::move(handed_over));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(prefix.data()), buffer);
 
-    std::string lent = chain;
-    const auto lent_buffer = reinterpret_cast<std::uintptr_t>(lent.data());
-    EXPECT_EQ(convert_to_prefix(lent), prefix);
-    EXPECT_EQ(lent, chain);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lent.data()), lent_buffer);
+    std::string kept = chain;
+    const auto kept_buffer = reinterpret_cast<std::uintptr_t>(kept.data());
+    EXPECT_EQ(convert_to_prefix(kept), prefix);
+    EXPECT_EQ(kept, chain);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(kept.data()), kept_buffer);
 }
 
 }  // namespace

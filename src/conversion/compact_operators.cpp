@@ -164,18 +164,17 @@ void compact_operators::push(const std::uint8_t* entries, std::size_t count) {
         return;
     }
     if (all_alike(entries, count)) {
-        if (!stretches_.empty() && !stretches_.back().packed &&
-            stretches_.back().entry == entries[0]) {
-            stretches_.back().count += count;
+        if (!records_.empty() && !records_.back().packed && records_.back().entry == entries[0]) {
+            records_.back().count += count;
         } else {
-            stretches_.push_back({count, entries[0], false, 0, 0});
+            records_.push_back({count, entries[0], false, 0, 0});
         }
     } else {
         const std::size_t bytes = packed_length(count);
         const std::size_t at = chunk_for(bytes);
         chunk& into = chunks_[at];
         pack(entries, count, into.bytes() + into.used);
-        stretches_.push_back({count, 0, true, at, into.used});
+        records_.push_back({count, 0, true, at, into.used});
         into.used += bytes;
     }
     size_ += count;
@@ -184,7 +183,7 @@ void compact_operators::push(const std::uint8_t* entries, std::size_t count) {
 void compact_operators::pop(std::uint8_t* to, std::size_t count) noexcept {
     size_ -= count;
     while (count > 0) {
-        stretch& top = stretches_.back();
+        record& top = records_.back();
         const std::size_t taken = std::min(count, top.count);
         const std::size_t left = top.count - taken;
         std::uint8_t* const out = to + (count - taken);  // the innermost go last
@@ -200,7 +199,7 @@ void compact_operators::pop(std::uint8_t* to, std::size_t count) noexcept {
                 chunks_[top.chunk].used = top.offset;
                 release_emptied_chunks();
             }
-            stretches_.pop_back();
+            records_.pop_back();
         }
     }
 }

@@ -5,7 +5,7 @@
 // The waiting operators that a scan has moved out of its stack's window, held in little memory.
 //
 // A chain of one operator leaves its operators waiting one after another, each marked like the
-// one before: such a stretch is held as one entry and a count. Where the entries do not repeat
+// one before: such a record is held as one entry and a count. Where the entries do not repeat
 // (a chain whose operators take turns), each is held in four bits: its operator in three (the
 // five operators differ in their low three bits) and its mark in the fourth. So a chain that
 // keeps half of its bytes waiting needs nothing, or a quarter of its length, in place of half.
@@ -32,9 +32,9 @@ class compact_operators {
     void pop(std::uint8_t* to, std::size_t count) noexcept;
 
   private:
-    // Entries pushed together: `count` copies of `entry`, or, when `packed`, the first `count` of
-    // the entries packed two to a byte from chunk `chunk`'s byte `offset` on.
-    struct stretch {
+    // A record: entries pushed together, held as `count` copies of `entry`, or, when `packed`, as
+    // the first `count` of the entries packed two to a byte from chunk `chunk`'s byte `offset` on.
+    struct record {
         std::size_t count = 0;
         std::uint8_t entry = 0;
         bool packed = false;
@@ -42,8 +42,8 @@ class compact_operators {
         std::size_t offset = 0;
     };
 
-    // Packed entries go in chunks, each holding whole stretches: memory taken in large pieces,
-    // which a program can give huge pages, rather than one small allocation for each stretch.
+    // Packed entries go in chunks, each holding whole records: memory taken in large pieces,
+    // which a program can give huge pages, rather than one small allocation for each record.
     class chunk {
       public:
         explicit chunk(std::size_t capacity);
@@ -56,11 +56,11 @@ class compact_operators {
         std::size_t capacity_ = 0;
     };
 
-    // Where a stretch of `bytes` packed bytes goes: the last chunk, or a new one.
+    // Where a record of `bytes` packed bytes goes: the last chunk, or a new one.
     std::size_t chunk_for(std::size_t bytes);
     void release_emptied_chunks() noexcept;
 
-    std::vector<stretch> stretches_;  // the outermost first
+    std::vector<record> records_;  // the outermost first
     std::vector<chunk> chunks_;
     std::optional<chunk> spare_;  // the last chunk emptied, kept against a push that follows
     std::size_t size_ = 0;

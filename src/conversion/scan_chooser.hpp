@@ -15,10 +15,10 @@ namespace postfix_to_prefix::detail {
 // followed by as many operators as the tree's shape says, in a pattern that repeats: there bytes
 // take about four fifths of the kernel's time. Where the order is irregular, as in a random tree,
 // a block kernel wins, by more than twice. So a region goes to bytes only where it looks like a
-// chain or a balanced tree throughout: in each of `region_samples` stretches of `sample_pairs` + 1
+// chain or a balanced tree throughout: in each of `region_samples` samples of `sample_pairs` + 1
 // bytes spread evenly over it, the kind of byte (operator or operand) changes at nearly every
 // step, or at nearly none, or no three operands come in a row (they do often in a random tree).
-// One stretch that looks otherwise hands the region to the kernel, whose loss on a chain is
+// One sample that looks otherwise hands the region to the kernel, whose loss on a chain is
 // smaller than the byte scan's on a tree.
 //
 // Reading the samples costs about 0.01 ns a byte of the region, and the choice depends on the

@@ -2,8 +2,8 @@
 
 #pragma once
 
-// The plans of the block kernels: what four bytes come to, worked out in advance for every case
-// that decides it.
+// The plans of the block kernels, laid out as lookup tables: what four bytes come to, worked out in
+// advance for every case that decides it.
 //
 // The byte scan reads the expression from the back and keeps the operators still waiting for an
 // operand on a stack, each marked once its right-hand operand is complete. What it does with

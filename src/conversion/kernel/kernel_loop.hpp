@@ -97,7 +97,7 @@ void store_innermost(std::uint8_t* to, const typename Lanes::vector& v, unsigned
 inline constexpr std::size_t flagged_span = 2048;
 
 // The batches go from the last to the first, so that the loads run downward from span to span,
-// as the scan does, and the processor fetches the bytes below ahead of them.
+// as the scan does, and the processor's prefetcher fetches the bytes below ahead of them.
 inline void flag_operators(const char* from, std::size_t count, std::uint8_t* flags) noexcept {
     constexpr std::size_t batch = 64;
     std::size_t end = count;
