@@ -64,7 +64,26 @@ if(TARGET postfix-to-prefix)
     install(TARGETS postfix-to-prefix
             RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
     strip_installed_file(postfix-to-prefix ${CMAKE_INSTALL_BINDIR} runtime)
-    # The manual page carries the project's version.
+    # The manual page carries the project's version and the date of its release: the date of the
+    # version's heading in CHANGELOG.md ("## 1.7.0 — 2026-12-24"), never the day of the build, so
+    # that the page comes out the same wherever and whenever it is made. Configure reads the
+    # changelog again whenever it changes.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
+    file(STRINGS CHANGELOG.md release_headings ENCODING UTF-8 REGEX "^## ")
+    string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
+    set(release_date "")
+    foreach(heading IN LISTS release_headings)
+        if(heading MATCHES "^## ${version_pattern} .*([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+            set(release_date ${CMAKE_MATCH_1})
+            break()
+        endif()
+    endforeach()
+    if(release_date STREQUAL "")
+        message(FATAL_ERROR
+                "CHANGELOG.md has no entry for version ${PROJECT_VERSION}, whose date the manual "
+                "page carries: add its heading, such as '## ${PROJECT_VERSION} — YYYY-MM-DD', "
+                "with the release's changes")
+    endif()
     configure_file(docs/postfix-to-prefix.1.in postfix-to-prefix.1 @ONLY)
     gzip_file(${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1${compressed_suffix}
