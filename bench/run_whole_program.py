@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 """Times whole runs of postfix-to-prefix, built from this tree, against yardsticks.
 
-It first builds this tree optimized (Release) in the build directory (--build-dir, build-bench
-by default) and installs the program there, under installed/; that installed copy is the
-program timed, unless --program names another. Every run is started by bench/measure_run, which
+It first builds this tree optimized (Release), without the tests, in a build directory of its own
+(--build-dir, build-bench by default; it refuses one that holds a build it did not make) and
+installs the program there, under installed/; that installed copy is the program timed, unless
+--program names another. Every run is started by bench/measure_run, which
 reports its wall time and peak resident memory. The yardsticks, built with it:
 
 - tight_floor: the tight floor of the job, the yardstick of every figure. It reads all of
@@ -86,8 +87,18 @@ def check_prerequisites() -> None:
         sys.exit("run_whole_program.py needs " + ", ".join(missing))
 
 
+# Marks a build directory as this script's own: it configures its builds without the tests, and
+# a build directory of other work (a test build, say) would keep stale test programs beside them.
+OWN_BUILD_MARK = "made-by-run_whole_program"
+
+
 def build(build_dir: Path) -> Path:
     """Builds the program and the helpers optimized and installs them; returns the prefix."""
+    if (build_dir / "CMakeCache.txt").exists() and not (build_dir / OWN_BUILD_MARK).exists():
+        sys.exit(f"--build-dir {build_dir} holds a build that this script did not make, which it "
+                 "would configure anew without the tests: give it a directory of its own")
+    build_dir.mkdir(parents=True, exist_ok=True)
+    (build_dir / OWN_BUILD_MARK).touch()
     subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build_dir), "-DCMAKE_BUILD_TYPE=Release",
                     "-DBUILD_TESTING=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", str(build_dir), "-j2"], check=True,
