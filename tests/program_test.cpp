@@ -39,6 +39,11 @@ constexpr std::string_view prompt = "Enter the postfix expression: ";
 constexpr std::string_view result_label = "Prefix expression: ";
 constexpr int timeout_ms = 60'000;
 
+// What two tests need of the system, which not every POSIX system has (macOS has neither): the
+// tool that runs a program under an address-space limit, and a device that is always full.
+constexpr const char* prlimit_path = "/usr/bin/prlimit";
+constexpr const char* full_device_path = "/dev/full";
+
 // `given`: a descriptor of the test's own (a file, a terminal), shared with the program.
 enum class output_kind { pipe, full_device, closed, given };
 enum class input_kind { pipe, directory, given };
@@ -137,7 +142,8 @@ child_process start_program(output_kind output = output_kind::pipe,
             posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
             break;
         case output_kind::full_device:
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, full_device_path, O_WRONLY,
+                                             0);
             break;
         case output_kind::closed:
             posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
@@ -159,7 +165,7 @@ child_process start_program(output_kind output = output_kind::pipe,
 
     std::vector<std::string> words;
     if (address_space_limit != 0) {
-        words = {"/usr/bin/prlimit", "--as=" + std::to_string(address_space_limit)};
+        words = {prlimit_path, "--as=" + std::to_string(address_space_limit)};
     }
     const std::vector<std::string> emulator = emulator_words();
     words.insert(words.end(), emulator.begin(), emulator.end());
@@ -655,21 +661,33 @@ TEST(Terminal, OutputThroughAPipeIsTheSameAtATerminal) {
     }
 }
 
-TEST(Failures, OutputThatCannotBeWrittenIsAnError) {
-    struct output_failure {
-        output_kind output;
-        std::string errors;
-    };
-    for (const auto& [output, errors] :
-         {output_failure{output_kind::full_device,
-                         "postfix-to-prefix: write error: No space left on device\n"},
-          output_failure{output_kind::closed,
-                         "postfix-to-prefix: write error: Bad file descriptor\n"}}) {
-        const finished_run run = run_program("ab+\n", output);
-        EXPECT_EQ(run.errors, errors);
-        EXPECT_EQ(run.exit_status, 1);
+struct output_failure {
+    std::string name;
+    output_kind output;
+    std::string errors;
+};
+
+void PrintTo(const output_failure& failure, std::ostream* out) { *out << failure.name; }
+
+class UnwritableOutput : public testing::TestWithParam<output_failure> {};
+
+TEST_P(UnwritableOutput, IsAWriteError) {
+    const output_failure& failure = GetParam();
+    if (failure.output == output_kind::full_device && access(full_device_path, W_OK) != 0) {
+        GTEST_SKIP() << "this system has no " << full_device_path << " to write to";
     }
+    const finished_run run = run_program("ab+\n", failure.output);
+    EXPECT_EQ(run.errors, failure.errors);
+    EXPECT_EQ(run.exit_status, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UnwritableOutput,
+    testing::Values(output_failure{"FullDevice", output_kind::full_device,
+                                   "postfix-to-prefix: write error: No space left on device\n"},
+                    output_failure{"ClosedOutput", output_kind::closed,
+                                   "postfix-to-prefix: write error: Bad file descriptor\n"}),
+    [](const testing::TestParamInfo<output_failure>& param_info) { return param_info.param.name; });
 
 // AddressSanitizer reserves far more address space than any limit that would test this.
 #if defined(__SANITIZE_ADDRESS__)
@@ -686,6 +704,10 @@ TEST(Failures, RunningOutOfMemoryIsAnError) {
 #endif
     if (under_emulator()) {
         GTEST_SKIP() << "the emulator's own code buffer does not fit the address-space limit";
+    }
+    if (access(prlimit_path, X_OK) != 0) {
+        GTEST_SKIP() << "this system has no " << prlimit_path
+                     << " to run the program under an address-space limit";
     }
     // An expression larger than all the address space the program may have.
     constexpr std::size_t limit_bytes = 32 << 20;

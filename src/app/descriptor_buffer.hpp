@@ -7,11 +7,13 @@
 #include <ios>
 #include <streambuf>
 
+#include "word_reader.hpp"
+
 namespace postfix_to_prefix {
 
 // A stream buffer that reads a file descriptor, the same on every standard library:
-// - it reads ahead at most its 8 KiB buffer, and reads a long request straight into the
-//   caller's memory;
+// - it reads ahead at most its 8 KiB buffer, and reads what a request asks past the buffered
+//   bytes straight into the caller's memory;
 // - in_avail() tells how much can be read without waiting (the rest of a file, what a pipe
 //   holds);
 // - it seeks back from the current position where the descriptor can (a file), so that what was
@@ -31,7 +33,10 @@ class descriptor_buffer : public std::streambuf {
 
   private:
     int fd_;
-    std::array<char, std::size_t{8} * 1024> buffer_{};
+    // The word reader's piece for a short word, 8 KiB, and no larger: what the buffer has read
+    // ahead from a pipe is lost to the next reader just as what the reader took past the word,
+    // and a larger buffer would take more past a short word than read_word says it takes.
+    std::array<char, short_word_piece> buffer_{};
 };
 
 }  // namespace postfix_to_prefix

@@ -31,7 +31,11 @@ void widen_pipe(int fd) noexcept {
 }
 
 std::size_t read_some(int fd, char* into, std::size_t count) {
-    // Linux moves at most a little under 2 GiB in one call.
+    // At most 1 GiB a call, a power of two below every system's own limit: POSIX leaves what a
+    // count above SSIZE_MAX does to the system (2 GiB less a byte on 32-bit systems), macOS
+    // refuses a count above INT_MAX (EINVAL), and Linux moves at most 2 GiB less a page in one
+    // call (0x7ffff000 bytes with 4 KiB pages), a short read. A longer request takes one more
+    // call for each GiB.
     constexpr std::size_t most = std::size_t{1} << 30U;
     while (true) {
         const ssize_t got = read(fd, into, count < most ? count : most);

@@ -35,6 +35,7 @@ void read_bytes_as_they_are(int fd) {
 void widen_pipe(int /*fd*/) noexcept {}  // a pipe's size is set by the one who makes it
 
 std::size_t read_some(int fd, char* into, std::size_t count) {
+    // _read takes an unsigned count but refuses one above INT_MAX, the most its int result holds.
     const unsigned most = INT_MAX;
     const int got = _read(fd, into, count < most ? static_cast<unsigned>(count) : most);
     if (got < 0) {

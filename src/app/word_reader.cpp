@@ -19,9 +19,6 @@ namespace {
 
 using traits = std::char_traits<char>;
 
-// The least taken at a time once a word has begun, and so the most taken past a short word.
-constexpr std::size_t least_piece = 8192;
-
 // 1 for the six whitespace bytes of the "C" locale (blank, and tab to carriage return), 0 for
 // any other, with no branch.
 constexpr unsigned char one_if_whitespace(char byte) noexcept {
@@ -58,8 +55,8 @@ unsigned char least_byte(const char* bytes) noexcept {
 // The first whitespace byte in [begin, end), or end, a batch of 256 bytes at a time. Every
 // whitespace byte is the blank or a control character below it, so a batch whose least byte lies
 // above the blank holds none: one vector minimum for sixteen bytes. Only a batch with a byte at or
-// below the blank is tested for whitespace, and only the batch that holds the word's end is
-// looked at byte by byte.
+// below the blank is tested for whitespace, and only the batch that holds the word's end, or a
+// tail shorter than a batch, is looked at byte by byte.
 const char* find_whitespace(const char* begin, const char* end) noexcept {
     constexpr std::size_t batch = 256;
     static_assert(' ' < 0x7F && '\t' < ' ' && '\r' < ' ', "whitespace lies at or below the blank");
@@ -89,10 +86,10 @@ bool skip_whitespace(std::streambuf& buffer, word_read& result) {
     }
 }
 
-// How much to take next: what the buffer says it holds, but past a short word never more than
-// least_piece, and past a long one never more than its length, so that a long word needs few
-// pieces and what is taken past any word is bounded. When the buffer cannot tell, sgetc() waits
-// for input, as >> does. Zero means the end of input.
+// How much to take next: what the buffer says it holds, but while the word so far is shorter
+// than short_word_piece never more than that, and once it is longer never more than its length,
+// so that a long word needs few pieces and what is taken past any word is bounded. When the
+// buffer cannot tell, sgetc() waits for input, as >> does. Zero means the end of input.
 std::size_t next_piece_size(std::streambuf& buffer, std::size_t word_length) {
     std::streamsize available = buffer.in_avail();
     if (available <= 0) {
@@ -101,7 +98,7 @@ std::size_t next_piece_size(std::streambuf& buffer, std::size_t word_length) {
         }
         available = std::max<std::streamsize>(buffer.in_avail(), 1);
     }
-    return std::min(static_cast<std::size_t>(available), std::max(least_piece, word_length));
+    return std::min(static_cast<std::size_t>(available), std::max(short_word_piece, word_length));
 }
 
 // Appends up to `count` bytes from the buffer to `word`, with no copy through a buffer of ours
@@ -141,8 +138,9 @@ void give_back(std::streambuf& buffer, std::size_t count) {
 }
 
 // Room for all that a file has left, when the buffer can tell, spares the copies of a string
-// that grows while it is read; room that is never written costs no memory. A refusal is no
-// error: the string then grows as it would have anyway.
+// that grows while it is read; room that is never written costs no memory. Through a pipe the
+// room is for what the pipe holds at the moment. A refusal is no error: the string then grows
+// as it would have anyway.
 void reserve_for_available(std::streambuf& buffer, std::string& word) {
     try {
         const std::streamsize available = buffer.in_avail();
@@ -155,10 +153,11 @@ void reserve_for_available(std::streambuf& buffer, std::string& word) {
 
 // A word whose length is not known while it is read (from a pipe, a terminal) cannot be given
 // room in advance, and a string that grows by doubling holds the old copy and the new one at
-// once: twice the word. Once such a word outgrows segment_length it is read into segments of
-// that length instead, and joined when its end is found, each segment given back as soon as it
-// is copied: the word then costs its length and one segment. A segment is one huge page, so that
-// each segment copied fills exactly one page of the joined word.
+// once: twice the word. Once such a word outgrows half a segment (1 MiB; moves_to_segments) it
+// is read into segments of segment_length instead, and joined when its end is found, each
+// segment given back as soon as it is copied: the word then costs its length and one segment.
+// A segment is one huge page where the program has pages of 2 MiB, so that each segment copied
+// fills exactly one page of the joined word.
 constexpr std::size_t segment_length = std::size_t{2} << 20U;
 
 // The word's bytes, in segments of segment_length, all full but the last.
@@ -186,12 +185,21 @@ class word_segments {
         return {segments_.back().get() + last_length_, segment_length - last_length_};
     }
 
-    // The last segment has `count` more bytes, or, cut, only `count` in all.
+    // The last segment has `count` more bytes.
     void filled(std::size_t count) noexcept { last_length_ += count; }
-    void cut(std::size_t count) noexcept { last_length_ = count; }
 
-    [[nodiscard]] const char* last_segment() const noexcept { return segments_.back().get(); }
-    [[nodiscard]] std::size_t last_length() const noexcept { return last_length_; }
+    // Takes up to `count` bytes from the buffer, no more than the last segment has room for;
+    // returns where they went and how many came.
+    std::pair<const char*, std::size_t> take(std::streambuf& buffer, std::size_t count) {
+        const auto [to, space] = room();
+        const auto got = static_cast<std::size_t>(
+            buffer.sgetn(to, static_cast<std::streamsize>(std::min(count, space))));
+        filled(got);
+        return {to, got};
+    }
+
+    // Drops the last `count` bytes taken, all in the last segment.
+    void drop_last(std::size_t count) noexcept { last_length_ -= count; }
 
     // The word, in one string with room for it alone; the segments are given back one by one. A
     // segment's last byte is appended only once the segment is given back: the string's closing
@@ -219,11 +227,66 @@ class word_segments {
     std::size_t last_length_ = 0;
 };
 
+// The word's own string, taking pieces as word_segments does.
+class word_string {
+  public:
+    explicit word_string(std::string& word) noexcept : word_(&word) {}
+
+    [[nodiscard]] std::size_t length() const noexcept { return word_->size(); }
+
+    std::pair<const char*, std::size_t> take(std::streambuf& buffer, std::size_t count) {
+        const std::size_t old_length = word_->size();
+        const std::size_t got = append_from(buffer, *word_, count);
+        return {word_->data() + old_length, got};
+    }
+
+    void drop_last(std::size_t count) { word_->resize(word_->size() - count); }
+
+  private:
+    std::string* word_;
+};
+
 // Whether the word, read into its string so far, goes on in segments: when the next piece would
-// make the string grow past a segment. A file's word had all the room it needs reserved, and
-// never does.
+// not fit in the string's room and would make the string longer than half a segment. A string
+// that must grow, by doubling, thus never gets room for a whole segment. A file's word had all
+// the room that the file said it held reserved, and moves only if the file has grown since.
 bool moves_to_segments(const std::string& word, std::size_t piece) noexcept {
     return word.size() + piece > word.capacity() && word.size() + piece > segment_length / 2;
+}
+
+// How read_pieces ended.
+enum class pieces_end {
+    word_ended,   // at whitespace, what was taken past it given back where the buffer can seek
+    input_ended,  // at the end of input
+    stopped,      // before a piece that `stop_before` refused, nothing of it taken
+};
+
+// Takes the word in pieces into `store` (a word_string or word_segments), keeping the last byte
+// read, until its end is found, the input ends, or `stop_before` refuses the next piece's size.
+template <typename Store, typename StopBefore>
+pieces_end read_pieces(std::streambuf& buffer, Store& store, word_read& result,
+                       StopBefore stop_before) {
+    while (true) {
+        const std::size_t piece = next_piece_size(buffer, store.length());
+        if (piece == 0) {
+            return pieces_end::input_ended;
+        }
+        if (stop_before(piece)) {
+            return pieces_end::stopped;
+        }
+        const auto [taken, got] = store.take(buffer, piece);
+        if (got == 0) {
+            return pieces_end::input_ended;
+        }
+        result.last_byte_read = taken[got - 1];
+        const char* const end = find_whitespace(taken, taken + got);
+        if (end != taken + got) {
+            const auto past = static_cast<std::size_t>(taken + got - end);
+            give_back(buffer, past);
+            store.drop_last(past);
+            return pieces_end::word_ended;
+        }
+    }
 }
 
 // Reads the rest of a long word into segments, keeping the last byte read; true if its end was
@@ -242,31 +305,10 @@ bool read_into_segments(std::streambuf& buffer, word_read& result) {
         copied += count;
     }
     std::string().swap(word);
-    bool ended = false;
-    while (true) {
-        const std::size_t wanted = next_piece_size(buffer, segments.length());
-        if (wanted == 0) {
-            break;
-        }
-        const auto [to, room] = segments.room();
-        const auto got = static_cast<std::size_t>(
-            buffer.sgetn(to, static_cast<std::streamsize>(std::min(wanted, room))));
-        if (got == 0) {
-            break;
-        }
-        result.last_byte_read = to[got - 1];
-        const char* const end = find_whitespace(to, to + got);
-        segments.filled(got);
-        if (end != to + got) {
-            const auto kept = static_cast<std::size_t>(end - segments.last_segment());
-            give_back(buffer, segments.last_length() - kept);
-            segments.cut(kept);
-            ended = true;
-            break;
-        }
-    }
+    const pieces_end end =
+        read_pieces(buffer, segments, result, [](std::size_t /*piece*/) { return false; });
     word = segments.joined();
-    return ended;
+    return end == pieces_end::word_ended;
 }
 
 std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
@@ -276,33 +318,19 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
     if (!skip_whitespace(buffer, result)) {
         return std::ios::eofbit | std::ios::failbit;
     }
-    while (true) {
-        const std::size_t piece = next_piece_size(buffer, word.size());
-        if (piece == 0) {
-            break;
-        }
-        if (moves_to_segments(word, piece)) {
-            const bool ended = read_into_segments(buffer, result);
-            result.end_column += word.size();
-            return ended ? std::ios::goodbit : std::ios::eofbit;
-        }
-        const std::size_t scanned = word.size();
-        const std::size_t got = append_from(buffer, word, piece);
-        if (got == 0) {
-            break;
-        }
-        result.last_byte_read = word.back();
-        const char* const begin = word.data();
-        const char* const end = find_whitespace(begin + scanned, begin + word.size());
-        if (end != begin + word.size()) {
-            const auto length = static_cast<std::size_t>(end - begin);
-            give_back(buffer, word.size() - length);
-            word.resize(length);
-            result.end_column += length;
-            return std::ios::goodbit;
-        }
+    word_string in_string(word);
+    const pieces_end end = read_pieces(buffer, in_string, result, [&word](std::size_t piece) {
+        return moves_to_segments(word, piece);
+    });
+    if (end == pieces_end::stopped) {
+        const bool ended = read_into_segments(buffer, result);
+        result.end_column += word.size();
+        return ended ? std::ios::goodbit : std::ios::eofbit;
     }
     result.end_column += word.size();
+    if (end == pieces_end::word_ended) {
+        return std::ios::goodbit;
+    }
     // The word ends at the end of input; it is empty only if a buffer broke its word to say it
     // had a byte and then gave none.
     return word.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit;
