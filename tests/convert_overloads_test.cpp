@@ -92,7 +92,7 @@ static_assert(picked_for<std::string_view>() == form::view);
 
 namespace {
 
-TEST(ConvertToPrefixArguments, EveryKindConvertsAlikeAndALentOneIsLeftAsItWas) {
+TEST(ConvertToPrefixArguments, EveryKindConvertsAlikeAndOnePassedByConstRefIsLeftAsItWas) {
     const std::string expected = "*+abc";
     std::string postfix = "ab+c*";
     const std::string const_postfix = "ab+c*";
@@ -146,10 +146,10 @@ TEST(ConvertToPrefixArguments, ANullPointerIsTheEmptyExpression) {
 // it was.
 TEST(ConvertToPrefixArguments, AnRvalueStringIsConvertedInItsOwnBuffer) {
     const std::string chain = "ab+c-d*e/f^g+h-i*j/k^l+m-n*o/p^q+r-s*t/u^v+";
-    std::string handed_over = chain;
+    std::string moved = chain;
     // Only the address is kept and compared, never read through.
-    const auto buffer = reinterpret_cast<std::uintptr_t>(handed_over.data());
-    const std::string prefix = convert_to_prefix(std::move(handed_over));
+    const auto buffer = reinterpret_cast<std::uintptr_t>(moved.data());
+    const std::string prefix = convert_to_prefix(std::move(moved));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(prefix.data()), buffer);
 
     std::string kept = chain;

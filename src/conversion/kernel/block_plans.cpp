@@ -82,9 +82,9 @@ constexpr std::uint8_t lane_of_waiting(unsigned k) {
 enum class mark_known { no, marked, unmarked };
 
 // The twelve innermost waiting operators, the outermost first, and those that a block pushes on
-// them, as lanes, for the one-byte step of scans.hpp. Only the marks that the key gives are known:
-// the stack's floor lies at the first one that it does not, and a block that reaches it is not
-// decided by the key.
+// them, as lanes, for the one-byte step of scan_state.hpp. Only the marks that the key gives are
+// known: the stack's floor lies at the first one that it does not, and a block that reaches it is
+// not decided by the key.
 struct lane_stack {
     struct waiting {
         std::uint8_t lane = 0;
