@@ -55,8 +55,8 @@ void move_in(scan_state& scan, compact_operators& moved_out, std::size_t filled)
 // operand's sub-expression goes on completing those of them that are marked, as the byte scan
 // does; true if it completes the last of all.
 //
-// The completion is complete_operators of scan_state.hpp written out on the stack in memory: as that
-// template, inlined or not, it changes how the driver's loop is laid out, and the benchmarks
+// The completion is complete_operators of scan_state.hpp written out on the stack in memory: as
+// that template, inlined or not, it changes how the driver's loop is laid out, and the benchmarks
 // measure the bytes on a left-deep chain 9% to 15% slower. It takes the operators eight at a time
 // while all eight are marked, as they are all the way down a left-deep chain: they are written in
 // the order that they lie in on the stack, the innermost last.
