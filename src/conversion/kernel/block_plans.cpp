@@ -23,12 +23,12 @@
 namespace postfix_to_prefix::detail {
 namespace {
 
-// The deep key's marks. An operand pops the marked operators on top and marks the first unmarked
-// one, so what four bytes do to the waiting operators depends on where the first four unmarked
-// ones lie, not on every mark. The deep key holds the block's operator bits and the marks of the
-// twelve innermost as far as the fourth unmarked, the rest taken as marked: a pattern, of which
-// there are deep_pattern_count, numbered in turn. A block that would pop all twelve goes byte by
-// byte.
+// The marks that decide a deep move. An operand pops the marked operators on top and marks the
+// first unmarked one, so what four bytes do to the waiting operators depends on where the first
+// four unmarked ones lie, not on every mark. The planner works out the deep moves by pattern key,
+// which holds the block's operator bits and the marks of the twelve innermost as far as the fourth
+// unmarked, the rest taken as marked: a pattern, of which there are deep_pattern_count, numbered in
+// turn. A block that would pop all twelve goes byte by byte.
 constexpr unsigned unmarked_reached = block;
 constexpr std::size_t pattern_values = std::size_t{1} << lanes_of_waiting;
 
@@ -49,10 +49,10 @@ constexpr std::size_t deep_pattern_count = [] {
     return count;
 }();
 
-// The deep keys, the pattern's number times 2^block plus the operator bits, in whole parts of the
-// planner's work (keys_a_part, below); the keys past the patterns fall back.
+// The pattern keys, the pattern's number times 2^block plus the operator bits, in whole parts of
+// the planner's work (keys_a_part, below); the keys past the patterns fall back.
 constexpr std::size_t keys_a_part = 256;
-constexpr std::size_t deep_key_count =
+constexpr std::size_t pattern_key_count =
     ((deep_pattern_count << block) + keys_a_part - 1) / keys_a_part * keys_a_part;
 
 // The pattern of the kernel's marks, the innermost's in the highest bit, of which the top
@@ -148,8 +148,8 @@ constexpr std::array<std::uint16_t, deep_pattern_count> patterns_in_turn() {
 
 constexpr std::array<std::uint16_t, deep_pattern_count> deep_pattern_of = patterns_in_turn();
 
-// The deep key's marks, as its pattern gives them: those past the fourth unmarked unknown.
-constexpr lane_stack stack_of_deep_key(std::size_t key) {
+// A pattern key's marks, as its pattern gives them: those past the fourth unmarked unknown.
+constexpr lane_stack stack_of_pattern_key(std::size_t key) {
     const unsigned pattern = deep_pattern_of[key >> block];
     unsigned last_known = lanes_of_waiting;
     unsigned unmarked = 0;
@@ -225,7 +225,7 @@ constexpr block_plan plan_of_key(std::size_t key) {
     return plan_block(key & ((1U << block) - 1), stack_of_key(key), false);
 }
 
-constexpr block_plan plan_of_deep_key(std::size_t key) {
+constexpr block_plan plan_of_pattern_key(std::size_t key) {
     if ((key >> block) >= deep_pattern_count) {
         return {};
     }
@@ -239,12 +239,12 @@ constexpr block_plan plan_of_deep_key(std::size_t key) {
     if (plan_of_key(first_key).move.falls_back == 0) {
         return {};
     }
-    return plan_block(key & ((1U << block) - 1), stack_of_deep_key(key), true);
+    return plan_block(key & ((1U << block) - 1), stack_of_pattern_key(key), true);
 }
 
 // The plans are worked out a part at a time, keys_a_part keys each: a compiler bounds the work it
 // does for one constant, and all of them at once would pass clang's bound.
-static_assert(key_count % keys_a_part == 0 && deep_key_count % keys_a_part == 0);
+static_assert(key_count % keys_a_part == 0 && pattern_key_count % keys_a_part == 0);
 
 template <auto plan_of, std::size_t first_key>
 constexpr std::array<block_plan, keys_a_part> make_part() {
@@ -277,8 +277,8 @@ constexpr std::array<block_plan, count> all_plans() {
 }
 
 constexpr std::array<block_plan, key_count> plans = all_plans<plan_of_key, key_count>();
-constexpr std::array<block_plan, deep_key_count> deep_plans =
-    all_plans<plan_of_deep_key, deep_key_count>();
+constexpr std::array<block_plan, pattern_key_count> deep_plans =
+    all_plans<plan_of_pattern_key, pattern_key_count>();
 
 // The deep_plan_count of block_plans.hpp, which sizes its table of deep shuffles.
 static_assert(std::count_if(deep_plans.begin(), deep_plans.end(),
@@ -296,11 +296,11 @@ constexpr std::array<Part, count> part_of(const std::array<block_plan, count>& a
     return table;
 }
 
-// The deep moves by deep key, each that does not fall back with its shuffles numbered in turn.
-constexpr std::array<deep_move, deep_key_count> deep_moves_by_key = [] {
-    std::array<deep_move, deep_key_count> moves{};
+// The deep moves by pattern key, each that does not fall back with its shuffles numbered in turn.
+constexpr std::array<deep_move, pattern_key_count> deep_moves_by_pattern_key = [] {
+    std::array<deep_move, pattern_key_count> moves{};
     std::size_t made = 0;
-    for (std::size_t key = 0; key < deep_key_count; ++key) {
+    for (std::size_t key = 0; key < pattern_key_count; ++key) {
         moves[key] = deep_move{deep_plans[key].move};
         if (moves[key].falls_back == 0) {
             moves[key].shuffles = static_cast<std::uint16_t>(made++);
@@ -308,7 +308,7 @@ constexpr std::array<deep_move, deep_key_count> deep_moves_by_key = [] {
     }
     return moves;
 }();
-static_assert(std::all_of(deep_moves_by_key.begin(), deep_moves_by_key.end(),
+static_assert(std::all_of(deep_moves_by_pattern_key.begin(), deep_moves_by_pattern_key.end(),
                           [](const deep_move& move) {
                               return move.falls_back != 0 || move.popped < lanes_of_waiting;
                           }));
@@ -368,7 +368,7 @@ constexpr std::array<first_key_shuffles, key_count> first_key_shuffle_plans =
         plans, [](const block_plan& plan) { return first_key_shuffles{plan.shuffles}; });
 
 // Row by row, for each first key that falls back, its deep moves by the marks past the key: the
-// twelve marks are the key's and those, and their pattern's move is the deep key's.
+// twelve marks are the key's and those, and their pattern's move is the pattern key's.
 constexpr std::array<deep_move, deep_move_count> deep_moves = [] {
     std::array<deep_move, deep_move_count> moves{};
     for (std::size_t key = 0; key < key_count; ++key) {
@@ -381,8 +381,8 @@ constexpr std::array<deep_move, deep_move_count> deep_moves = [] {
         for (std::size_t past = 0; past < (std::size_t{1} << marks_past_key); ++past) {
             const std::size_t marks = (key_marks << marks_past_key) | past;
             moves[(std::size_t{move.deep_row} << marks_past_key) | past] =
-                deep_moves_by_key[(std::size_t{deep_pattern_numbers[marks]} << block) |
-                                  operator_bits];
+                deep_moves_by_pattern_key[(std::size_t{deep_pattern_numbers[marks]} << block) |
+                                          operator_bits];
         }
     }
     return moves;
