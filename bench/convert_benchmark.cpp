@@ -205,3 +205,34 @@ SHAPE_BENCHMARKS(tree_into_chain, "tree-into-chain");
 SHAPE_BENCHMARKS(chain_into_tree, "chain-into-tree");
 
 BENCHMARK_MAIN();
+
+// try_convert_to_prefix on short expressions, rejected and converted: a rejection takes no
+// exception, and so costs about what a conversion does. Beside them, the same rejection by
+// convert_to_prefix, thrown and caught.
+namespace {
+
+void try_conversion(benchmark::State& state, const char* postfix_expr) {
+    const std::string expression = postfix_expr;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
+        auto result = postfix_to_prefix::try_convert_to_prefix(expression);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void thrown_rejection(benchmark::State& state, const char* postfix_expr) {
+    const std::string expression = postfix_expr;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
+        try {
+            auto result = postfix_to_prefix::convert_to_prefix(expression);
+            benchmark::DoNotOptimize(result);
+        } catch (const postfix_to_prefix::malformed_expression& error) {
+            benchmark::DoNotOptimize(error.position());
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(try_conversion, converted, "ab+c*");
+BENCHMARK_CAPTURE(try_conversion, rejected, "ab+-");
+BENCHMARK_CAPTURE(thrown_rejection, rejected, "ab+-");

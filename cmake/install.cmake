@@ -97,15 +97,18 @@ if(TARGET postfix-to-prefix)
 endif()
 
 set(package_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/postfix-to-prefix)
+# A shared library goes with the program (on Windows, as a DLL beside it, with its import library
+# for development); only its name link is for development.
 install(TARGETS postfix_to_prefix_conversion EXPORT postfix-to-prefix-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
-                NAMELINK_COMPONENT development)
-get_target_property(library_type postfix_to_prefix_conversion TYPE)
+                NAMELINK_COMPONENT development
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 if(library_type STREQUAL "STATIC_LIBRARY")
     strip_installed_file(postfix_to_prefix_conversion ${CMAKE_INSTALL_LIBDIR} development)
 endif()
 install(FILES src/conversion/include/postfix_to_prefix.hpp
+              ${PROJECT_BINARY_DIR}/include/postfix_to_prefix_export.hpp
               ${PROJECT_BINARY_DIR}/include/postfix_to_prefix_version.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT postfix-to-prefix-targets
@@ -123,18 +126,31 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config-version.cmake
         DESTINATION ${package_config_dir} COMPONENT development)
 
-# The pkg-config file, made when it is installed, so that it names the prefix installed into
-# (cmake --install --prefix DIR), the build's own or another.
+# The pkg-config file, relocatable: its prefix is found from the file's own directory
+# (${pcfiledir}, which pkg-config sets), so that an installed tree works wherever it is moved, the
+# Debian package's included. Only where a directory is given as an absolute path, and so stands
+# apart from the prefix, is it named as it is; then the prefix is too, as the one installed into
+# (cmake --install --prefix DIR), and the file is made when it is installed.
 set(generated_pc ${CMAKE_CURRENT_BINARY_DIR}/install/postfix-to-prefix.pc)
+set(pc_relocatable ON)
 foreach(directory IN ITEMS INCLUDEDIR LIBDIR)
     if(IS_ABSOLUTE "${CMAKE_INSTALL_${directory}}")
         set(pc_${directory} "${CMAKE_INSTALL_${directory}}")
+        set(pc_relocatable OFF)
     else()
         set(pc_${directory} "\${prefix}/${CMAKE_INSTALL_${directory}}")
     endif()
 endforeach()
+if(pc_relocatable)
+    # From LIBDIR/pkgconfig up to the prefix: ../.. for lib, ../../.. for lib/x86_64-linux-gnu.
+    file(RELATIVE_PATH pc_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+    string(REGEX REPLACE "/$" "" pc_up "${pc_up}")
+    set(pc_prefix_code "set(pc_prefix [[\${pcfiledir}/${pc_up}]])")
+else()
+    set(pc_prefix_code "set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")")
+endif()
 install(CODE "
-    set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    ${pc_prefix_code}
     set(pc_includedir [[${pc_INCLUDEDIR}]])
     set(pc_libdir [[${pc_LIBDIR}]])
     set(PROJECT_VERSION ${PROJECT_VERSION})
@@ -222,12 +238,17 @@ of its bytes is a symbol of its own, the operators are + - * / and ^, and
 every other byte is an operand.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME postfix-to-prefix-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# Multi-Arch: same, so that the -dev packages of several architectures install side by side: what
+# they share, the headers and the documents, is the same in each, and the rest lies in the
+# architecture's own directory. This cpack (CMake 3.25) has no variable for the field; it writes
+# each field as "Name: value" on a line, so the field rides on the section's value, on a line of
+# its own (.ci/run checks both fields in the package).
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION "libdevel\nMulti-Arch: same")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "postfix to prefix conversion, C++ library and CMake package
 The conversion behind postfix-to-prefix as a static C++ library: the header
-postfix_to_prefix.hpp with the version header it includes, the library, a
-pkg-config file, and a CMake package, found with
+postfix_to_prefix.hpp with the version and export headers it includes, the
+library, a pkg-config file, and a CMake package, found with
 find_package(postfix-to-prefix CONFIG), that gives the target
 postfix-to-prefix::conversion.")
 

@@ -5,7 +5,8 @@
 # and linker flags and all of its hardening, installed under /usr (the library in the multiarch
 # directory), dated by the last commit, in a build directory inside the tree (obj-<triplet>), so
 # that the flags map the tree's path out of what is built. Two runs on two clones at different
-# paths give the same .deb files byte for byte. The build is configured for the packages
+# paths give the same .deb files byte for byte, and so does a run in the unpacked release tarball
+# of the same commit, which has no git history but the commit's time in packaging/commit-time. The build is configured for the packages
 # (POSTFIX_TO_PREFIX_DEBIAN_PACKAGE), so that it installs what they alone carry: the copyright
 # file, the changelog and the lintian override.
 #
@@ -15,8 +16,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
-# The time of the last commit, unless the caller fixed another one.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The time of the last commit, unless the caller fixed another one: from git in a checkout, and
+# in the release tarball from the line that git archive wrote when it made the tarball.
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    if [[ -e .git ]]; then
+        SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    else
+        SOURCE_DATE_EPOCH=$(tail -n 1 packaging/commit-time)
+        if [[ ! $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]]; then
+            echo "build-debian-packages.sh: this tree has neither git's history nor the commit's" \
+                "time that git archive writes into packaging/commit-time: set SOURCE_DATE_EPOCH" >&2
+            exit 1
+        fi
+    fi
+fi
 export SOURCE_DATE_EPOCH
 build_dir=obj-$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Which form of convert_to_prefix each kind of argument picks, compiled as C++17, the standard
-// that the header is written for: every kind compiles, with no ambiguity, and converts alike; a
-// std::string passed by && is converted in its own buffer, any other argument is only read.
+// Which form of convert_to_prefix and of try_convert_to_prefix each kind of argument picks,
+// compiled as C++17, the standard that the header is written for: every kind compiles, with no
+// ambiguity, and converts alike, but a literal nullptr, which compiles for neither; a std::string
+// passed by && is converted in its own buffer, any other argument is only read.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,10 @@
 
 namespace {
 
+using postfix_to_prefix::conversion_result;
 using postfix_to_prefix::convert_to_prefix;
 using postfix_to_prefix::malformed_expression;
+using postfix_to_prefix::try_convert_to_prefix;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
@@ -52,8 +55,27 @@ static_assert(converts<std::string>::value);  // an rvalue
 static_assert(converts<const std::string>::value);
 static_assert(converts<std::string_view>::value);
 static_assert(converts<std::string_view&>::value);
-static_assert(converts<std::nullptr_t>::value);
-static_assert(!converts<int>::value);  // and the check can tell
+static_assert(!converts<std::nullptr_t>::value);  // a null literal is refused, not converted
+static_assert(!converts<int>::value);             // and the check can tell
+
+// try_convert_to_prefix has the same four forms, and refuses the same arguments.
+static_assert(declared<conversion_result(std::string_view)>(&try_convert_to_prefix));
+static_assert(declared<conversion_result(const std::string&)>(&try_convert_to_prefix));
+static_assert(declared<conversion_result(const char*)>(&try_convert_to_prefix));
+static_assert(declared<conversion_result(std::string&&)>(&try_convert_to_prefix));
+
+template <typename Argument, typename = void>
+struct tries : std::false_type {};
+template <typename Argument>
+struct tries<Argument, std::void_t<decltype(try_convert_to_prefix(std::declval<Argument>()))>>
+    : std::true_type {};
+
+static_assert(tries<string_literal>::value && tries<const char*>::value && tries<char*>::value);
+static_assert(tries<std::string&>::value && tries<const std::string&>::value);
+static_assert(tries<std::string>::value && tries<const std::string>::value);
+static_assert(tries<std::string_view>::value && tries<std::string_view&>::value);
+static_assert(!tries<std::nullptr_t>::value);
+static_assert(!tries<int>::value);
 
 }  // namespace
 
@@ -70,6 +92,7 @@ form_tag<form::view> picked(std::string_view);
 form_tag<form::string> picked(const std::string&);
 form_tag<form::c_string> picked(const char*);
 form_tag<form::in_place> picked(std::string&&);
+void picked(std::nullptr_t) = delete;
 
 template <typename Argument>
 constexpr form picked_for() {
@@ -81,7 +104,6 @@ constexpr form picked_for() {
 static_assert(picked_for<string_literal>() == form::c_string);
 static_assert(picked_for<const char*>() == form::c_string);
 static_assert(picked_for<char*>() == form::c_string);
-static_assert(picked_for<std::nullptr_t>() == form::c_string);
 static_assert(picked_for<std::string&>() == form::string);
 static_assert(picked_for<const std::string&>() == form::string);
 static_assert(picked_for<const std::string>() == form::string);
@@ -109,6 +131,16 @@ TEST(ConvertToPrefixArguments, EveryKindConvertsAlikeAndOnePassedByConstRefIsLef
     EXPECT_EQ(convert_to_prefix("ab+c*"s), expected);
     EXPECT_EQ(postfix, "ab+c*");
     EXPECT_STREQ(writable, "ab+c*");
+
+    EXPECT_EQ(try_convert_to_prefix("ab+c*").prefix(), expected);
+    EXPECT_EQ(try_convert_to_prefix(c_string).prefix(), expected);
+    EXPECT_EQ(try_convert_to_prefix(argv_like).prefix(), expected);
+    EXPECT_EQ(try_convert_to_prefix(postfix).prefix(), expected);
+    EXPECT_EQ(try_convert_to_prefix(const_postfix).prefix(), expected);
+    EXPECT_EQ(try_convert_to_prefix("ab+c*"sv).prefix(), expected);
+    EXPECT_EQ(try_convert_to_prefix("ab+c*"s).prefix(), expected);
+    EXPECT_EQ(postfix, "ab+c*");
+    EXPECT_STREQ(writable, "ab+c*");
 }
 
 // A pointer with a length: the view's bytes alone, NUL bytes among them, and none past its end.
@@ -134,10 +166,10 @@ void expect_rejected_as_empty(std::string_view kind, const Conversion& convert) 
 }
 
 // A null pointer and a null view hold no symbols: the empty expression, not undefined behaviour.
+// (A literal nullptr does not compile, as checked above.)
 TEST(ConvertToPrefixArguments, ANullPointerIsTheEmptyExpression) {
     const char* const null = nullptr;
     expect_rejected_as_empty("a null C string", [&] { return convert_to_prefix(null); });
-    expect_rejected_as_empty("nullptr", [] { return convert_to_prefix(nullptr); });
     expect_rejected_as_empty("a null view", [] { return convert_to_prefix(std::string_view()); });
 }
 

@@ -14,7 +14,30 @@
 #include "scan_state.hpp"
 
 namespace postfix_to_prefix {
+
+// The one maker of results, for the forms of try_convert_to_prefix.
+struct detail::conversion_result_access {
+    static conversion_result converted(std::string&& prefix, std::size_t surplus) noexcept {
+        conversion_result result;
+        result.prefix_ = std::move(prefix);
+        result.surplus_ = surplus;
+        result.converted_ = true;
+        return result;
+    }
+
+    // Fails at `position`, counted from 1, the operator there; 0 for the empty expression.
+    static conversion_result malformed(std::string_view postfix_expr,
+                                       std::size_t position) noexcept {
+        conversion_result result;
+        result.position_ = position;
+        result.symbol_ = position == 0 ? '\0' : postfix_expr[position - 1];
+        return result;
+    }
+};
+
 namespace {
+
+using result_access = detail::conversion_result_access;
 
 std::string message_for(std::size_t position, char symbol) {
     if (position == 0) {
@@ -24,30 +47,36 @@ std::string message_for(std::size_t position, char symbol) {
            std::to_string(position) + " has fewer than two operands";
 }
 
-// The position, counted from 1, of the first operator in postfix_expr[0, end) that finds fewer
-// than two complete sub-expressions before it; 0 when there is none.
-std::size_t first_operator_short_of_operands(std::string_view postfix_expr, std::size_t end) {
+// What postfix_expr[0, end) holds, read as a stack of complete sub-expressions: the position,
+// counted from 1, of the first operator that finds fewer than two of them before it (0 when
+// there is none), and otherwise how many of them the stretch leaves.
+struct operand_check {
+    std::size_t first_short_operator;
+    std::size_t complete;
+};
+
+operand_check check_operands(std::string_view postfix_expr, std::size_t end) {
     std::size_t complete = 0;
     for (std::size_t position = 0; position < end; ++position) {
         if (!is_operator(postfix_expr[position])) {
             ++complete;
         } else if (complete < 2) {
-            return position + 1;
+            return {position + 1, 0};
         } else {
             --complete;  // two operands become one sub-expression
         }
     }
-    return 0;
-}
-
-[[noreturn]] void throw_short_of_operands(std::string_view postfix_expr, std::size_t position) {
-    throw malformed_expression(position, postfix_expr.at(position - 1));
+    return {0, complete};
 }
 
 // For an expression known to be malformed: names its first operator short of operands.
-[[noreturn]] void throw_first_short_of_operands(std::string_view postfix_expr) {
-    throw_short_of_operands(postfix_expr,
-                            first_operator_short_of_operands(postfix_expr, postfix_expr.size()));
+conversion_result first_short_of_operands(std::string_view postfix_expr) {
+    const std::size_t position =
+        check_operands(postfix_expr, postfix_expr.size()).first_short_operator;
+    if (position == 0) {
+        std::terminate();  // cannot happen: the scans run out only where an operator is short
+    }
+    return result_access::malformed(postfix_expr, position);
 }
 
 // Counts in batches of a fixed size, each with no branch (see operators_in_batch).
@@ -65,19 +94,16 @@ std::size_t count_operators(std::string_view postfix_expr) {
     return operators;
 }
 
-void check_not_empty(std::string_view postfix_expr) {
-    if (postfix_expr.empty()) {
-        throw malformed_expression(0, '\0');
+// Surplus operands before the converted sub-expression are dropped, and counted, but an operator
+// among them that lacks an operand still makes the whole expression malformed.
+conversion_result with_surplus_checked(std::string_view postfix_expr, std::size_t surplus_length,
+                                       std::string&& prefix) {
+    const operand_check surplus = check_operands(postfix_expr, surplus_length);
+    if (surplus.first_short_operator != 0) {
+        return result_access::malformed(postfix_expr, surplus.first_short_operator);
     }
-}
-
-// Surplus operands before the converted sub-expression are dropped, but an operator among them
-// that lacks an operand still makes the whole expression malformed.
-void check_surplus(std::string_view postfix_expr, std::size_t surplus_length) {
-    if (const std::size_t position = first_operator_short_of_operands(postfix_expr, surplus_length);
-        position != 0) {
-        throw_short_of_operands(postfix_expr, position);
-    }
+    prefix.erase(0, surplus_length);  // the unused front of the buffer, as long as the surplus
+    return result_access::converted(std::move(prefix), surplus.complete);
 }
 
 }  // namespace
@@ -85,40 +111,44 @@ void check_surplus(std::string_view postfix_expr, std::size_t surplus_length) {
 malformed_expression::malformed_expression(std::size_t position, char symbol)
     : std::invalid_argument(message_for(position, symbol)), position_(position), symbol_(symbol) {}
 
-std::string convert_to_prefix(std::string_view postfix_expr) {
-    check_not_empty(postfix_expr);
+malformed_expression::~malformed_expression() = default;
+
+conversion_result try_convert_to_prefix(std::string_view postfix_expr) {
+    if (postfix_expr.empty()) {
+        return result_access::malformed(postfix_expr, 0);
+    }
     const std::size_t length = postfix_expr.size();
-    std::string prefix(length, '\0');
+    std::string prefix(length, '\0');  // std::length_error past max_size()
     const std::optional<std::size_t> start =
         detail::convert_last_subexpression(postfix_expr.data(), length, prefix.data() + length);
     if (!start) {
-        throw_first_short_of_operands(postfix_expr);
+        return first_short_of_operands(postfix_expr);
     }
-    check_surplus(postfix_expr, *start);
-    prefix.erase(0, *start);  // the unused front of the buffer, as long as the surplus
-    return prefix;
+    return with_surplus_checked(postfix_expr, *start, std::move(prefix));
 }
 
-std::string convert_to_prefix(const std::string& postfix_expr) {
-    return convert_to_prefix(std::string_view(postfix_expr));
+conversion_result try_convert_to_prefix(const std::string& postfix_expr) {
+    return try_convert_to_prefix(std::string_view(postfix_expr));
 }
 
-std::string convert_to_prefix(const char* postfix_expr) {
+conversion_result try_convert_to_prefix(const char* postfix_expr) {
     // A null pointer holds no symbols: the empty expression, not the undefined behaviour of
     // std::string_view(nullptr).
-    return convert_to_prefix(postfix_expr == nullptr ? std::string_view()
-                                                     : std::string_view(postfix_expr));
+    return try_convert_to_prefix(postfix_expr == nullptr ? std::string_view()
+                                                         : std::string_view(postfix_expr));
 }
 
-std::string convert_to_prefix(std::string&& postfix_expr) {
-    check_not_empty(postfix_expr);
+conversion_result try_convert_to_prefix(std::string&& postfix_expr) {
+    if (postfix_expr.empty()) {
+        return result_access::malformed(postfix_expr, 0);
+    }
     const std::size_t length = postfix_expr.size();
     // Once the scan has overwritten part of the input, the input could no longer tell which
     // operator lacks an operand. The scan only runs out when operands do not outnumber
     // operators, so such an expression is rejected here, while it is still intact.
     if (const std::size_t operators = count_operators(postfix_expr);
         length - operators <= operators) {
-        throw_first_short_of_operands(postfix_expr);
+        return first_short_of_operands(postfix_expr);
     }
     const std::optional<std::size_t> start = detail::convert_last_subexpression(
         postfix_expr.data(), length, postfix_expr.data() + length);
@@ -126,9 +156,45 @@ std::string convert_to_prefix(std::string&& postfix_expr) {
         std::terminate();  // cannot happen: with more operands than operators, the scan ends
     }
     // The surplus in front of the sub-expression is never written, so it can still be checked.
-    check_surplus(postfix_expr, *start);
+    // On success the result takes the buffer; otherwise the string keeps it.
+    const operand_check surplus = check_operands(postfix_expr, *start);
+    if (surplus.first_short_operator != 0) {
+        return result_access::malformed(postfix_expr, surplus.first_short_operator);
+    }
     postfix_expr.erase(0, *start);
-    return std::move(postfix_expr);
+    return result_access::converted(std::move(postfix_expr), surplus.complete);
 }
+
+#if POSTFIX_TO_PREFIX_EXCEPTIONS
+
+namespace {
+
+// The throwing forms: the conversion's prefix form, or its failure as malformed_expression.
+std::string prefix_or_throw(conversion_result&& result) {
+    if (!result) {
+        throw malformed_expression(result.position(), result.symbol());
+    }
+    return std::move(result).prefix();
+}
+
+}  // namespace
+
+std::string convert_to_prefix(std::string_view postfix_expr) {
+    return prefix_or_throw(try_convert_to_prefix(postfix_expr));
+}
+
+std::string convert_to_prefix(const std::string& postfix_expr) {
+    return prefix_or_throw(try_convert_to_prefix(std::string_view(postfix_expr)));
+}
+
+std::string convert_to_prefix(const char* postfix_expr) {
+    return prefix_or_throw(try_convert_to_prefix(postfix_expr));
+}
+
+std::string convert_to_prefix(std::string&& postfix_expr) {
+    return prefix_or_throw(try_convert_to_prefix(std::move(postfix_expr)));
+}
+
+#endif  // POSTFIX_TO_PREFIX_EXCEPTIONS
 
 }  // namespace postfix_to_prefix

@@ -16,6 +16,8 @@ struct model_outcome {
     std::optional<std::string> prefix;  // set when the expression is well formed
     std::size_t fault_position = 0;     // else the first operator short of operands, from 1;
                                         // 0 for an empty expression
+    std::size_t expressions = 0;        // when well formed, the complete sub-expressions it
+                                        // leaves: the converted last one and the surplus
 };
 
 // The message convert_to_prefix gives for an operator short of operands.
@@ -49,5 +51,5 @@ inline model_outcome convert_with_string_stack(const std::string& postfix_expr) 
     if (s.empty()) {
         return {std::nullopt, 0};
     }
-    return {s.top(), 0};
+    return {s.top(), 0, s.size()};
 }

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// Prints the prefix form of each postfix expression given as an argument, one per line, or why
+// it has none; refuses surplus operands, which the conversion would drop. Exits 1 if any had no
+// prefix form or had surplus. Built without exceptions: the header then declares the forms that
+// return their outcome alone.
+
+#include <postfix_to_prefix.hpp>
+#include <string_view>
+
+#if POSTFIX_TO_PREFIX_EXCEPTIONS
+#error "this example is built without exceptions (-fno-exceptions)"
+#endif
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view postfix = argv[i];
+        const postfix_to_prefix::conversion_result result =
+            postfix_to_prefix::try_convert_to_prefix(postfix);
+        if (!result) {
+            std::cout << postfix << ": no prefix form (";
+            if (result.position() == 0) {
+                std::cout << "empty";
+            } else {
+                std::cout << "operator '" << result.symbol() << "' at position "
+                          << result.position() << " has fewer than two operands";
+            }
+            std::cout << ")\n";
+            status = 1;
+        } else if (result.surplus() != 0) {
+            std::cout << postfix << ": " << result.surplus()
+                      << " surplus expression(s) before the last one\n";
+            status = 1;
+        } else {
+            std::cout << result.prefix() << '\n';
+        }
+    }
+    return status;
+}

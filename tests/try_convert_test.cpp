@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: MIT
+// try_convert_to_prefix, the form that reports rather than throws: in every form, its results,
+// its failures with their positions and operators, and its count of surplus expressions; that it
+// agrees with convert_to_prefix and with the model; and what the in-place form does with the
+// string's buffer.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <postfix_to_prefix.hpp>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "expression_shapes.hpp"
+#include "string_stack_model.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using postfix_to_prefix::conversion_result;
+using postfix_to_prefix::convert_to_prefix;
+using postfix_to_prefix::malformed_expression;
+using postfix_to_prefix::try_convert_to_prefix;
+
+// The four forms. The view is of the front of a longer buffer, whose bytes past it would change
+// the outcome if they were read; the C string form takes only expressions without a NUL byte.
+enum class try_form { viewed, lent, c_string, handed_over };
+
+constexpr std::array all_try_forms = {try_form::viewed, try_form::lent, try_form::c_string,
+                                      try_form::handed_over};
+
+const char* form_name(try_form form) {
+    switch (form) {
+        case try_form::viewed:
+            return "viewed";
+        case try_form::lent:
+            return "lent";
+        case try_form::c_string:
+            return "C string";
+        case try_form::handed_over:
+            break;
+    }
+    return "handed over";
+}
+
+bool form_takes(try_form form, const std::string& postfix) {
+    return form != try_form::c_string || postfix.find('\0') == std::string::npos;
+}
+
+conversion_result try_in_form(try_form form, const std::string& postfix) {
+    switch (form) {
+        case try_form::viewed: {
+            const std::string buffer = postfix + "+-";
+            return try_convert_to_prefix(std::string_view(buffer.data(), postfix.size()));
+        }
+        case try_form::lent:
+            return try_convert_to_prefix(postfix);
+        case try_form::c_string:
+            return try_convert_to_prefix(postfix.c_str());
+        case try_form::handed_over:
+            break;
+    }
+    std::string handed_over = postfix;
+    return try_convert_to_prefix(std::move(handed_over));
+}
+
+// Everything a result tells, for comparing and printing.
+struct outcome {
+    bool converted = false;
+    std::string prefix;
+    std::size_t position = 0;
+    char symbol = '\0';
+    std::size_t surplus = 0;
+
+    bool operator==(const outcome& other) const {
+        return converted == other.converted && prefix == other.prefix &&
+               position == other.position && symbol == other.symbol && surplus == other.surplus;
+    }
+};
+
+outcome converted(std::string prefix, std::size_t surplus) {
+    return {true, std::move(prefix), 0, '\0', surplus};
+}
+
+outcome malformed(std::size_t position, char symbol) { return {false, "", position, symbol, 0}; }
+
+outcome outcome_of(const conversion_result& result) {
+    return {static_cast<bool>(result), result.prefix(), result.position(), result.symbol(),
+            result.surplus()};
+}
+
+std::string shown(std::string_view bytes) {
+    constexpr std::size_t most = 40;
+    std::string text;
+    for (const char byte : bytes.substr(0, most)) {
+        text += byte == '\0' ? "\\0"s : std::string(1, byte);
+    }
+    return bytes.size() > most ? text + "... (" + std::to_string(bytes.size()) + " bytes)" : text;
+}
+
+void PrintTo(const outcome& result, std::ostream* out) {
+    if (result.converted) {
+        *out << "converted to \"" << shown(result.prefix) << "\", surplus " << result.surplus;
+    } else {
+        *out << "malformed at " << result.position << " (" << shown({&result.symbol, 1})
+             << "), prefix \"" << shown(result.prefix) << "\", surplus " << result.surplus;
+    }
+}
+
+struct try_case {
+    std::string postfix;
+    outcome expected;
+};
+
+void PrintTo(const try_case& example, std::ostream* out) { *out << shown(example.postfix); }
+
+class TryConvertToPrefix : public testing::TestWithParam<try_case> {};
+
+// Every field of the result, in every form: on success the prefix form and the surplus, with
+// position 0 and symbol '\0'; on failure no prefix form, no surplus, and the position and the
+// operator that convert_to_prefix's exception carries.
+TEST_P(TryConvertToPrefix, ReportsTheOutcomeInEveryForm) {
+    const auto& [postfix, expected] = GetParam();
+    for (const try_form form : all_try_forms) {
+        if (form_takes(form, postfix)) {
+            EXPECT_EQ(outcome_of(try_in_form(form, postfix)), expected) << form_name(form);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converted, TryConvertToPrefix,
+    testing::Values(try_case{"a", converted("a", 0)}, try_case{"ab+", converted("+ab", 0)},
+                    try_case{"ab+c*", converted("*+abc", 0)},
+                    try_case{"xy/z^w-", converted("-^/xyzw", 0)},
+                    try_case{"\0a+"s, converted("+\0a"s, 0)},
+                    try_case{left_deep_chain(100'000),
+                             converted(convert_to_prefix(left_deep_chain(100'000)), 0)}));
+
+// The complete expressions before the converted one, each counted once however large: operands
+// alone, whole trees, and more than the 64 Ki operators the scans keep a byte each.
+INSTANTIATE_TEST_SUITE_P(
+    SurplusCounted, TryConvertToPrefix,
+    testing::Values(try_case{"ab", converted("b", 1)}, try_case{"ab+c", converted("c", 1)},
+                    try_case{"abc+d", converted("d", 2)}, try_case{"abc", converted("c", 2)},
+                    try_case{"abcd+", converted("+cd", 2)}, try_case{"ab+cd*", converted("*cd", 1)},
+                    try_case{"ab+cd-e", converted("e", 2)},
+                    try_case{"\0\0a+"s, converted("+\0a"s, 1)},
+                    try_case{left_deep_chain(100'000) + "xy*", converted("*xy", 1)},
+                    try_case{std::string(100'000, 'a') + "b", converted("b", 100'000)},
+                    try_case{std::string(70'000, 'a') + right_deep_chain(70'000),
+                             converted(convert_to_prefix(right_deep_chain(70'000)), 70'000)}));
+
+// The empty expression; an operator short of operands in the converted expression, where the
+// scan runs out; more operators than a well-formed expression of that length holds, which the
+// in-place form rejects before it converts; and one among the surplus, which the conversion of
+// the last expression alone would not see.
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, TryConvertToPrefix,
+    testing::Values(try_case{"", malformed(0, '\0')}, try_case{"+", malformed(1, '+')},
+                    try_case{"a+", malformed(2, '+')}, try_case{"ab+-", malformed(4, '-')},
+                    try_case{"a+b-", malformed(2, '+')}, try_case{"+abc+", malformed(1, '+')},
+                    try_case{"a//-*", malformed(2, '/')}, try_case{"+++++", malformed(1, '+')},
+                    try_case{"\0\0\0^^^"s, malformed(6, '^')}, try_case{"ab^^c", malformed(4, '^')},
+                    try_case{"ab+c*/de", malformed(6, '/')},
+                    try_case{"a+" + left_deep_chain(100'000), malformed(2, '+')},
+                    try_case{std::string(70'000, 'a') + std::string(70'000, '*'),
+                             malformed(140'000, '*')}));
+
+// A random expression: one to four random trees, so that most have surplus expressions, and in
+// two of five one byte overwritten at random, which mostly breaks it.
+std::string random_expression(std::mt19937_64& engine) {
+    std::uniform_int_distribution<std::size_t> operator_count(0, 30);
+    std::uniform_int_distribution<int> trees(1, 4);
+    std::string postfix;
+    for (int tree = trees(engine); tree > 0; --tree) {
+        postfix += random_tree(engine, operator_count(engine));
+    }
+    if (std::bernoulli_distribution(0.4)(engine)) {
+        std::uniform_int_distribution<std::size_t> where(0, postfix.size() - 1);
+        postfix[where(engine)] =
+            static_cast<char>(std::uniform_int_distribution<int>(0, 255)(engine));
+    }
+    return postfix;
+}
+
+outcome model_outcome_of(const std::string& postfix) {
+    const model_outcome model = convert_with_string_stack(postfix);
+    if (model.prefix) {
+        return converted(*model.prefix, model.expressions - 1);
+    }
+    const std::size_t position = model.fault_position;
+    return malformed(position, position == 0 ? '\0' : postfix[position - 1]);
+}
+
+// What convert_to_prefix tells, in the same terms.
+outcome thrown_outcome_of(const std::string& postfix) {
+    try {
+        return converted(convert_to_prefix(postfix), 0);
+    } catch (const malformed_expression& error) {
+        return malformed(error.position(), error.symbol());
+    }
+}
+
+// Random expressions, well formed, with surplus expressions and malformed: every form agrees
+// with the model, in the prefix form or the failing operator and in the count of expressions, and
+// with convert_to_prefix, whose exception carries the same position and operator.
+TEST(TryConvertToPrefix, AgreesWithTheModelAndWithConvertToPrefix) {
+    std::mt19937_64 engine(20270101);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string postfix = random_expression(engine);
+        const outcome expected = model_outcome_of(postfix);
+        for (const try_form form : all_try_forms) {
+            if (form_takes(form, postfix)) {
+                ASSERT_EQ(outcome_of(try_in_form(form, postfix)), expected)
+                    << shown(postfix) << ' ' << form_name(form);
+            }
+        }
+        outcome thrown = thrown_outcome_of(postfix);
+        thrown.surplus = expected.surplus;  // which only the result tells
+        ASSERT_EQ(thrown, expected) << shown(postfix);
+    }
+}
+
+// Handed over, a string too long for the std::string object itself to hold becomes the result's
+// prefix form in its own buffer, which an rvalue result gives up without a copy; when the
+// expression fails, the string keeps its buffer.
+TEST(TryConvertToPrefixInPlace, TheResultTakesTheBufferOnlyOnSuccess) {
+    const std::string chain = left_deep_chain(100);
+    std::string postfix = "xyz*" + chain;
+    // Only the addresses are kept and compared, never read through.
+    const auto buffer = reinterpret_cast<std::uintptr_t>(postfix.data());
+    conversion_result result = try_convert_to_prefix(std::move(postfix));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.surplus(), 2U);  // "x" and "yz*"
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(result.prefix().data()), buffer);
+    EXPECT_EQ(&result.prefix(), &result.prefix());  // an lvalue result lends its string
+    const std::string prefix = std::move(result).prefix();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(prefix.data()), buffer);
+    EXPECT_EQ(prefix, convert_to_prefix(chain));
+
+    std::string broken = chain + "+";
+    const auto broken_buffer = reinterpret_cast<std::uintptr_t>(broken.data());
+    const std::size_t length = broken.size();
+    const conversion_result failure = try_convert_to_prefix(std::move(broken));
+    EXPECT_EQ(outcome_of(failure), malformed(length, '+'));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(broken.data()), broken_buffer);  // NOLINT: kept
+}
+
+static_assert(std::is_same_v<decltype(std::declval<const conversion_result&>().prefix()),
+                             const std::string&>);
+static_assert(std::is_same_v<decltype(std::declval<conversion_result>().prefix()), std::string>);
+static_assert(!std::is_convertible_v<conversion_result, bool>);  // explicit: no result as a number
+static_assert(!std::is_default_constructible_v<conversion_result>);  // made by the library alone
+
+// Past std::string::max_size(), both families throw std::length_error, and only that, before
+// they read a byte: the view below is never read.
+TEST(TryConvertToPrefix, ThrowsLengthErrorPastTheLongestString) {
+    const char byte = 'a';
+    const std::string_view too_long(&byte, std::string().max_size() + 1);
+    EXPECT_THROW(static_cast<void>(try_convert_to_prefix(too_long)), std::length_error);
+    EXPECT_THROW(static_cast<void>(convert_to_prefix(too_long)), std::length_error);
+}
+
+}  // namespace
