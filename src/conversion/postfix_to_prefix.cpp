@@ -49,7 +49,7 @@ std::string message_for(std::size_t position, char symbol) {
 
 // What postfix_expr[0, end) holds, read as a stack of complete sub-expressions: the position,
 // counted from 1, of the first operator that finds fewer than two of them before it (0 when
-// there is none), and otherwise how many of them the stretch leaves.
+// there is none), and otherwise how many of them it leaves.
 struct operand_check {
     std::size_t first_short_operator;
     std::size_t complete;

@@ -26,7 +26,7 @@
 // try_convert_to_prefix alone, and POSTFIX_TO_PREFIX_EXCEPTIONS is 0 (1 with exceptions).
 //
 // Thread safety: the functions change nothing but their own working memory and, in the in-place
-// forms (std::string&&), the string handed to them. The one thing they keep between calls, the
+// forms (std::string&&), the string passed to them. The one thing they keep between calls, the
 // processor's fastest kernel, is chosen once, at the first call, in a thread-safe way. So calls
 // may run in several threads at once, each on a string of its own or on one that no thread
 // changes meanwhile.
