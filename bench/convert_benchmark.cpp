@@ -50,8 +50,8 @@ void conversion(benchmark::State& state, const std::string& shape) {
 // as the expression, as the const& form does for its result.
 void conversion_in_place(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
-        std::string handed_over = postfix_expr;
-        return postfix_to_prefix::convert_to_prefix(std::move(handed_over));
+        std::string moved = postfix_expr;
+        return postfix_to_prefix::convert_to_prefix(std::move(moved));
     });
 }
 

@@ -33,44 +33,44 @@ using postfix_to_prefix::try_convert_to_prefix;
 
 // The four forms. The view is of the front of a longer buffer, whose bytes past it would change
 // the outcome if they were read; the C string form takes only expressions without a NUL byte.
-enum class try_form { viewed, lent, c_string, handed_over };
+enum class try_form { by_view, by_const_ref, by_c_string, by_rvalue };
 
-constexpr std::array all_try_forms = {try_form::viewed, try_form::lent, try_form::c_string,
-                                      try_form::handed_over};
+constexpr std::array all_try_forms = {try_form::by_view, try_form::by_const_ref,
+                                      try_form::by_c_string, try_form::by_rvalue};
 
 const char* form_name(try_form form) {
     switch (form) {
-        case try_form::viewed:
-            return "viewed";
-        case try_form::lent:
-            return "lent";
-        case try_form::c_string:
-            return "C string";
-        case try_form::handed_over:
+        case try_form::by_view:
+            return "by view";
+        case try_form::by_const_ref:
+            return "by const&";
+        case try_form::by_c_string:
+            return "by C string";
+        case try_form::by_rvalue:
             break;
     }
-    return "handed over";
+    return "by &&";
 }
 
 bool form_takes(try_form form, const std::string& postfix) {
-    return form != try_form::c_string || postfix.find('\0') == std::string::npos;
+    return form != try_form::by_c_string || postfix.find('\0') == std::string::npos;
 }
 
 conversion_result try_in_form(try_form form, const std::string& postfix) {
     switch (form) {
-        case try_form::viewed: {
+        case try_form::by_view: {
             const std::string buffer = postfix + "+-";
             return try_convert_to_prefix(std::string_view(buffer.data(), postfix.size()));
         }
-        case try_form::lent:
+        case try_form::by_const_ref:
             return try_convert_to_prefix(postfix);
-        case try_form::c_string:
+        case try_form::by_c_string:
             return try_convert_to_prefix(postfix.c_str());
-        case try_form::handed_over:
+        case try_form::by_rvalue:
             break;
     }
-    std::string handed_over = postfix;
-    return try_convert_to_prefix(std::move(handed_over));
+    std::string moved = postfix;
+    return try_convert_to_prefix(std::move(moved));
 }
 
 // Everything a result tells, for comparing and printing.
@@ -231,7 +231,7 @@ TEST(TryConvertToPrefix, AgreesWithTheModelAndWithConvertToPrefix) {
     }
 }
 
-// Handed over, a string too long for the std::string object itself to hold becomes the result's
+// Passed by &&, a string too long for the std::string object itself to hold becomes the result's
 // prefix form in its own buffer, which an rvalue result gives up without a copy; when the
 // expression fails, the string keeps its buffer.
 TEST(TryConvertToPrefixInPlace, TheResultTakesTheBufferOnlyOnSuccess) {
