@@ -5,8 +5,10 @@
 // (byte_scan), the driver with every region by the byte scan, as the library converts without a
 // vector kernel (bytes_in_regions), and the driver taking every region by a kernel, with the
 // processor's fastest kernel (fastest_kernel) and with the generic one (generic_kernel); of the
-// reference scan that the tests hold the scans to (reference_scan); of the compact stack; and of
-// the stack-of-strings model, whose time grows with the square of the length, up to 256 KiB.
+// reference scan that the tests hold the scans to (reference_scan); of the compact stack; of the
+// stack-of-strings model, whose time grows with the square of the length, up to 256 KiB; and of
+// try_convert_to_prefix on short expressions, converted and rejected, beside convert_to_prefix's
+// rejection thrown and caught.
 
 #include <benchmark/benchmark.h>
 
@@ -204,8 +206,6 @@ SHAPE_BENCHMARKS(mixed, "mixed");
 SHAPE_BENCHMARKS(tree_into_chain, "tree-into-chain");
 SHAPE_BENCHMARKS(chain_into_tree, "chain-into-tree");
 
-BENCHMARK_MAIN();
-
 // try_convert_to_prefix on short expressions, rejected and converted: a rejection takes no
 // exception, and so costs about what a conversion does. Beside them, the same rejection by
 // convert_to_prefix, thrown and caught.
@@ -236,3 +236,5 @@ void thrown_rejection(benchmark::State& state, const char* postfix_expr) {
 BENCHMARK_CAPTURE(try_conversion, converted, "ab+c*");
 BENCHMARK_CAPTURE(try_conversion, rejected, "ab+-");
 BENCHMARK_CAPTURE(thrown_rejection, rejected, "ab+-");
+
+BENCHMARK_MAIN();
