@@ -44,7 +44,7 @@ endfunction()
 # shared library leaves them), and the static library keeps its symbols but loses its debug
 # information and the time stamps of its archive.
 function(strip_installed_file target destination component)
-    if(NOT CMAKE_STRIP OR CMAKE_EXECUTABLE_FORMAT STREQUAL "MACHO")
+    if(NOT CMAKE_STRIP)
         return()
     endif()
     set(options --remove-section=.comment --remove-section=.note)
@@ -115,7 +115,7 @@ install(TARGETS postfix_to_prefix_conversion EXPORT postfix-to-prefix-targets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
 if(library_type STREQUAL "STATIC_LIBRARY")
     strip_installed_file(postfix_to_prefix_conversion ${CMAKE_INSTALL_LIBDIR} development)
-elseif(library_type STREQUAL "SHARED_LIBRARY" AND NOT WIN32)
+elseif(library_type STREQUAL "SHARED_LIBRARY" AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     strip_installed_file(postfix_to_prefix_conversion ${CMAKE_INSTALL_LIBDIR} library)
 endif()
 # The Debian packages' build installs the static library too, beside the shared one, for
