@@ -10,7 +10,8 @@
 #                                              (named by the soname's major version)
 # Each is written beside its place and renamed into it, so that a failed run leaves the old one.
 # A symbol already in the symbols file keeps the version that first had it; a new one gets the
-# project's version, so this is run after the version in CMakeLists.txt is set for the release.
+# project's version, so this is run after the version in CMakeLists.txt is set for the release
+# (dpkg-gensymbols also lowers a version later than the project's to the project's).
 #
 # Usage: packaging/update-abi-baseline.sh   (needs cmake, make, g++, dpkg-dev and abigail-tools)
 set -euo pipefail
