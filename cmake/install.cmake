@@ -276,7 +276,7 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The program is stripped, and so is the static library (see above).
+# The program is stripped, and so are the shared and static libraries (see above).
 set(CPACK_STRIP_FILES ON)
 # Checked when cpack runs: Debian packages from a build not configured for them are refused.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
