@@ -2,14 +2,16 @@
 
 # Install rules, the CMake package and the Debian packages.
 #
-# Two components: "runtime" (the program and its manual page) and "development" (the headers,
-# the library, the CMake package and the pkg-config file), packaged as postfix-to-prefix and
-# postfix-to-prefix-dev.
+# Three components: "runtime" (the program and its manual page), "library" (the shared library,
+# where the library is shared) and "development" (the headers, the static library or the shared
+# library's name link, the CMake package and the pkg-config file), packaged as postfix-to-prefix,
+# libpostfix-to-prefix1 (by the soname's major version) and postfix-to-prefix-dev.
 #
 # What only a Debian package carries is installed only by a top-level build configured for the
 # packages (POSTFIX_TO_PREFIX_DEBIAN_PACKAGE, which packaging/build-debian-packages.sh turns on):
 # in share/doc/<package>, the copyright file in Debian's machine-readable format and the changelog
-# in Debian's format, both made from this tree, and the program's lintian override.
+# in Debian's format, both made from this tree, the program's lintian override, and the static
+# library beside the shared one.
 if(PROJECT_IS_TOP_LEVEL AND POSTFIX_TO_PREFIX_DEBIAN_PACKAGE)
     set(debian_files ON)
 else()
@@ -38,8 +40,9 @@ function(gzip_file input)
 endfunction()
 
 # A stripped install (cmake --install --strip, and the Debian packages) strips as dh_strip does:
-# it also drops the .comment and .note sections, and the static library keeps its symbols but
-# loses its debug information and the time stamps of its archive.
+# it also drops the .comment and .note sections (CMake's own stripping of the program and the
+# shared library leaves them), and the static library keeps its symbols but loses its debug
+# information and the time stamps of its archive.
 function(strip_installed_file target destination component)
     if(NOT CMAKE_STRIP)
         return()
@@ -97,15 +100,32 @@ if(TARGET postfix-to-prefix)
 endif()
 
 set(package_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/postfix-to-prefix)
-# A shared library goes with the program (on Windows, as a DLL beside it, with its import library
-# for development); only its name link is for development.
+# A shared library is a component of its own, for the runtime package named after its soname (on
+# Windows, a DLL beside the program, with its import library for development); only its name link
+# is for development. Debian ships shared libraries without the executable bit.
+if(debian_files)
+    set(shared_library_permissions PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+else()
+    set(shared_library_permissions "")
+endif()
 install(TARGETS postfix_to_prefix_conversion EXPORT postfix-to-prefix-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
-                NAMELINK_COMPONENT development
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+                NAMELINK_COMPONENT development ${shared_library_permissions}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
 if(library_type STREQUAL "STATIC_LIBRARY")
     strip_installed_file(postfix_to_prefix_conversion ${CMAKE_INSTALL_LIBDIR} development)
+elseif(library_type STREQUAL "SHARED_LIBRARY" AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    strip_installed_file(postfix_to_prefix_conversion ${CMAKE_INSTALL_LIBDIR} library)
+endif()
+# The Debian packages' build installs the static library too, beside the shared one, for
+# development (the static copy of the top-level CMakeLists.txt, under the same name). It is not in
+# the CMake package, whose target is the shared library; pkg-config --static and a link with
+# -static find it.
+if(debian_files AND TARGET postfix_to_prefix_conversion_static)
+    install(TARGETS postfix_to_prefix_conversion_static
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+    strip_installed_file(postfix_to_prefix_conversion_static ${CMAKE_INSTALL_LIBDIR} development)
 endif()
 install(FILES src/conversion/include/postfix_to_prefix.hpp
               ${PROJECT_BINARY_DIR}/include/postfix_to_prefix_export.hpp
@@ -127,10 +147,14 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix-config.cmake
         DESTINATION ${package_config_dir} COMPONENT development)
 
 # The pkg-config file, relocatable: its prefix is found from the file's own directory
-# (${pcfiledir}, which pkg-config sets), so that an installed tree works wherever it is moved, the
-# Debian package's included. Only where a directory is given as an absolute path, and so stands
-# apart from the prefix, is it named as it is; then the prefix is too, as the one installed into
-# (cmake --install --prefix DIR), and the file is made when it is installed.
+# (${pcfiledir}, which pkg-config sets), so that an installed tree works wherever it is moved.
+# Installed into /usr, the system's own prefix (the Debian packages, or cmake --install --prefix
+# /usr), it names /usr and its directories plainly, which pkg-config leaves out of the flags as
+# the system's own; found from its directory, they would come out as
+# -I/usr/lib/x86_64-linux-gnu/pkgconfig/../../../include, which it cannot tell apart. Where a
+# directory is given as an absolute path, and so stands apart from the prefix, it is named as it
+# is; then the prefix is too, as the one installed into (cmake --install --prefix DIR). The file
+# is made when it is installed, when the prefix installed into is known.
 set(generated_pc ${CMAKE_CURRENT_BINARY_DIR}/install/postfix-to-prefix.pc)
 set(pc_relocatable ON)
 foreach(directory IN ITEMS INCLUDEDIR LIBDIR)
@@ -141,11 +165,19 @@ foreach(directory IN ITEMS INCLUDEDIR LIBDIR)
         set(pc_${directory} "\${prefix}/${CMAKE_INSTALL_${directory}}")
     endif()
 endforeach()
-if(pc_relocatable)
+if(debian_files)
+    # cpack installs into a directory of its own, under the prefix the packages are built for.
+    set(pc_prefix_code "set(pc_prefix [[${CMAKE_INSTALL_PREFIX}]])")
+elseif(pc_relocatable)
     # From LIBDIR/pkgconfig up to the prefix: ../.. for lib, ../../.. for lib/x86_64-linux-gnu.
     file(RELATIVE_PATH pc_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
     string(REGEX REPLACE "/$" "" pc_up "${pc_up}")
-    set(pc_prefix_code "set(pc_prefix [[\${pcfiledir}/${pc_up}]])")
+    set(pc_prefix_code "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(pc_prefix /usr)
+    else()
+        set(pc_prefix [[\${pcfiledir}/${pc_up}]])
+    endif()")
 else()
     set(pc_prefix_code "set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")")
 endif()
@@ -159,7 +191,10 @@ install(CODE "
         COMPONENT development)
 install(FILES ${generated_pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
+# The runtime package of the shared library is named after its soname, libpostfix_to_prefix.so.1.
+set(library_package lib${PROJECT_NAME}${PROJECT_VERSION_MAJOR})
 set(debian_documents "")
+set(debian_control_files "")
 if(debian_files)
     # The copyright file: the licence of LICENSE, in Debian's machine-readable format.
     file(READ LICENSE licence_text)
@@ -193,16 +228,36 @@ License: Expat
     gzip_file(${debian_changelog})
     set(debian_documents ${debian_changelog}${compressed_suffix})
 
-    foreach(component_package IN ITEMS "runtime;${PROJECT_NAME}" "development;${PROJECT_NAME}-dev")
+    foreach(component_package IN ITEMS "runtime;${PROJECT_NAME}" "library;${library_package}"
+                                        "development;${PROJECT_NAME}-dev")
         list(GET component_package 0 component)
         list(GET component_package 1 package)
         install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${debian_changelog}${compressed_suffix}
                 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
     endforeach()
+
+    # The symbols file of the runtime package: what the library exports, each symbol with the
+    # first version that had it, from which dpkg-shlibdeps gives a program the dependency it
+    # needs. dpkg-gensymbols checks the library as built against packaging/, and fails the build
+    # on any symbol added or lost (-c4): a change of the interface is recorded there on purpose,
+    # by packaging/update-abi-baseline.sh. What it writes is the file the package carries.
+    find_program(POSTFIX_TO_PREFIX_DPKG_GENSYMBOLS dpkg-gensymbols REQUIRED)
+    set(debian_symbols ${CMAKE_CURRENT_BINARY_DIR}/debian-control/symbols)
+    add_custom_command(OUTPUT ${debian_symbols}
+                       COMMAND ${POSTFIX_TO_PREFIX_DPKG_GENSYMBOLS} -c4 -q -p${library_package}
+                               -v${PROJECT_VERSION}
+                               -I${CMAKE_CURRENT_SOURCE_DIR}/packaging/${library_package}.symbols
+                               -e$<TARGET_FILE:postfix_to_prefix_conversion> -O${debian_symbols}
+                       DEPENDS postfix_to_prefix_conversion packaging/${library_package}.symbols
+                       COMMENT "Checking the library's symbols against packaging/${library_package}.symbols"
+                       VERBATIM)
+    # ldconfig runs once, by trigger, after every package that installs a shared library.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/debian-control/triggers "activate-noawait ldconfig\n")
+    set(debian_control_files ${debian_symbols} ${CMAKE_CURRENT_BINARY_DIR}/debian-control/triggers)
 endif()
 # Built with the rest, so that an install only copies them.
 add_custom_target(postfix_to_prefix_documents ALL
-                  DEPENDS ${debian_documents}
+                  DEPENDS ${debian_documents} ${debian_control_files}
                           $<$<TARGET_EXISTS:postfix-to-prefix>:${CMAKE_CURRENT_BINARY_DIR}/postfix-to-prefix.1${compressed_suffix}>)
 
 if(NOT PROJECT_IS_TOP_LEVEL)
@@ -212,22 +267,30 @@ endif()
 set(CPACK_PACKAGE_NAME postfix-to-prefix)
 set(CPACK_PACKAGE_VENDOR "The postfix-to-prefix developers")
 set(CPACK_GENERATOR DEB)
-set(CPACK_COMPONENTS_ALL runtime development)
+if(library_type STREQUAL "SHARED_LIBRARY")
+    set(CPACK_COMPONENTS_ALL runtime library development)
+else()
+    set(CPACK_COMPONENTS_ALL runtime development)
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The program is stripped, and so is the static library (see above).
+# The program is stripped, and so are the shared and static libraries (see above).
 set(CPACK_STRIP_FILES ON)
-# Checked when cpack runs: a build with a shared library is refused there, and so are Debian
-# packages from a build not configured for them.
+# Checked when cpack runs: Debian packages from a build not configured for them are refused.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
-set(CPACK_POSTFIX_TO_PREFIX_LIBRARY_TYPE ${library_type})
 set(CPACK_POSTFIX_TO_PREFIX_DEBIAN_PACKAGE ${debian_files})
 
 # Each description is a summary line and the paragraph below it.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME postfix-to-prefix)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
+# dpkg-shlibdeps gives the dependencies on the C and C++ run-time libraries; it finds this
+# project's library in the build, but cannot read the dependency on it from a package not yet
+# made, which is stated here: the program may call what the library of its own version first
+# exported.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_CURRENT_BINARY_DIR})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${library_package} (>= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "convert arithmetic expressions from postfix to prefix notation
 postfix-to-prefix reads one arithmetic expression in postfix notation
@@ -237,7 +300,25 @@ ab+c* becomes *+abc. The expression is the first word of the input; each
 of its bytes is a symbol of its own, the operators are + - * / and ^, and
 every other byte is an operand.")
 
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${library_package})
+# Multi-Arch: same, as the -dev package is (see below).
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION "libs\nMulti-Arch: same")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${debian_control_files})
+# The shlibs file too, which Debian still asks for beside the symbols file: for the tools that
+# read no symbols file, a program needs this version of the library or a later one.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
+    "postfix to prefix conversion, C++ shared library
+The conversion behind postfix-to-prefix as a C++ shared library: it turns
+an arithmetic expression in postfix notation into prefix notation, so that
+ab+c* becomes *+abc. This package holds what programs linked with the
+library need when they run; postfix-to-prefix-dev holds what building them
+needs.")
+
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME postfix-to-prefix-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${library_package} (= ${PROJECT_VERSION})")
 # Multi-Arch: same, so that the -dev packages of several architectures install side by side: what
 # they share, the headers and the documents, is the same in each, and the rest lies in the
 # architecture's own directory. This cpack (CMake 3.25) has no variable for the field; it writes
@@ -246,11 +327,11 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME postfix-to-prefix-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION "libdevel\nMulti-Arch: same")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "postfix to prefix conversion, C++ library and CMake package
-The conversion behind postfix-to-prefix as a static C++ library: the header
-postfix_to_prefix.hpp with the version and export headers it includes, the
-library, a pkg-config file, and a CMake package, found with
-find_package(postfix-to-prefix CONFIG), that gives the target
-postfix-to-prefix::conversion.")
+The conversion behind postfix-to-prefix as a C++ library, for development:
+the header postfix_to_prefix.hpp with the version and export headers it
+includes, the link to the shared library, the static library, a pkg-config
+file, and a CMake package, found with find_package(postfix-to-prefix
+CONFIG), that gives the target postfix-to-prefix::conversion.")
 
 # The source package made by cpack --config CPackSourceConfig.cmake: the tree without its version
 # control and build directories. The release tarball, holding exactly the committed files, is

@@ -6,12 +6,15 @@
 # directory), dated by the last commit, in a build directory inside the tree (obj-<triplet>), so
 # that the flags map the tree's path out of what is built. Two runs on two clones at different
 # paths give the same .deb files byte for byte, and so does a run in the unpacked release tarball
-# of the same commit, which has no git history but the commit's time in packaging/commit-time. The build is configured for the packages
-# (POSTFIX_TO_PREFIX_DEBIAN_PACKAGE), so that it installs what they alone carry: the copyright
-# file, the changelog and the lintian override.
+# of the same commit, which has no git history but the commit's time in packaging/commit-time.
+# The build is configured for the packages (POSTFIX_TO_PREFIX_DEBIAN_PACKAGE), with the shared
+# library and the static one beside it, so that it installs what they alone carry: the copyright
+# files, the changelogs, the lintian overrides and the static library; and it checks the shared
+# library's symbols against packaging/libpostfix-to-prefix1.symbols.
 #
 # Usage: packaging/build-debian-packages.sh   (needs cmake, make, g++, dpkg-dev and file)
-# The packages are left in obj-<triplet>/.
+# The three packages are left in obj-<triplet>/; the shared library built there, unstripped, has
+# its debug information, which the ABI check reads (packaging/check-abi.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +41,18 @@ build_dir=obj-$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBUILD_TESTING=OFF -DPOSTFIX_TO_PREFIX_BENCHMARKS=OFF -DPOSTFIX_TO_PREFIX_DEBIAN_PACKAGE=ON
+    -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DPOSTFIX_TO_PREFIX_BENCHMARKS=OFF \
+    -DPOSTFIX_TO_PREFIX_DEBIAN_PACKAGE=ON
 cmake --build "$build_dir" -j"${JOBS:-2}"
 (cd "$build_dir" && cpack -G DEB)
+
+# cpack gives a package whose shared library lies under /usr/lib maintainer scripts that call
+# ldconfig; Debian runs ldconfig by the trigger that the package carries instead. They are taken
+# out, and dpkg-deb puts the package together again, dated by SOURCE_DATE_EPOCH like the rest.
+library_deb=$(find "$build_dir" -maxdepth 1 -name 'libpostfix-to-prefix[0-9]*_*.deb')
+unpacked=$build_dir/library-package
+rm -rf "$unpacked"
+dpkg-deb --raw-extract "$library_deb" "$unpacked"
+rm -f "$unpacked/DEBIAN/postinst" "$unpacked/DEBIAN/postrm"
+dpkg-deb --root-owner-group --build "$unpacked" "$library_deb" >/dev/null
+rm -rf "$unpacked"

@@ -20,6 +20,8 @@ foreach(file IN LISTS FILES LIBRARY)
         message(FATAL_ERROR "${file} exports the library's internals:\n${internals}")
     endif()
     if(file STREQUAL "${LIBRARY}")
+        # The names of its symbol versions, which nm lists as absolute symbols, are no code.
+        string(REGEX REPLACE "[^\n]* A POSTFIX_TO_PREFIX_[0-9.]*(\n|$)" "" symbols "${symbols}")
         string(REGEX REPLACE "[^\n]*postfix_to_prefix::[^\n]*(\n|$)" "" others "${symbols}")
         if(NOT others STREQUAL "")
             message(FATAL_ERROR "${file} exports more than its interface:\n${others}")
