@@ -57,4 +57,25 @@ bool region_suits_bytes(const char* region, std::size_t length) noexcept {
     return true;
 }
 
+bool region_is_a_chain(const char* region, std::size_t length) noexcept {
+    if (length < region_samples * (sample_pairs + 1)) {
+        return false;  // too short to tell
+    }
+    const std::size_t step = length / region_samples;
+    for (std::size_t k = 0; k < region_samples; ++k) {
+        if (!looks_like_a_chain(region + k * step)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+region_scan chain_kernel_or_bytes(const char* region, std::size_t length,
+                                  region_scan /*last*/) noexcept {
+    if (region_is_a_chain(region, length)) {
+        return region_scan::chain;
+    }
+    return region_suits_bytes(region, length) ? region_scan::bytes : region_scan::kernel;
+}
+
 }  // namespace postfix_to_prefix::detail
