@@ -7,15 +7,8 @@
 #include "kernel/kernel.hpp"
 #include "kernel/processor.hpp"
 
-#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && !defined(__SSSE3__)
-#if defined(_MSC_VER)
-#include <intrin.h>  // __cpuid
-#else
-#include <cpuid.h>  // __get_cpuid
-#endif
-#endif
-
-#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && !defined(__AVX2__)
+// CPUID, for SSSE3 and AVX2, unless the whole build may use them.
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && (!defined(__SSSE3__) || !defined(__AVX2__))
 #if defined(_MSC_VER)
 #include <immintrin.h>  // _xgetbv
 #include <intrin.h>     // __cpuid, __cpuidex
