@@ -375,11 +375,15 @@ TEST(Kernels, TheLibraryRunsTheFirstKernelChecked) {
 
 // The chain scans listed are the library's, the fastest first: AVX2's where the processor has it.
 TEST(ChainScans, TheLibraryRunsTheFirstChainScanChecked) {
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
     const std::vector<named_kernel> chains = chain_scans_to_check();
     if (chains.empty()) {
-        GTEST_SKIP() << "this build or processor has no chain scan: chains go to the byte scan";
+        GTEST_SKIP() << "this processor runs no chain scan: chains go to the byte scan";
     }
     EXPECT_EQ(postfix_to_prefix::detail::fastest_chain_scan(), chains.front().scan);
+#else
+    GTEST_SKIP() << "this build has no chain scans: chains go to the byte scan";
+#endif
 }
 
 using postfix_to_prefix::detail::region_suits_bytes;

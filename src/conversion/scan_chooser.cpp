@@ -31,6 +31,23 @@ unsigned operands_three_in_a_row(const char* sample) noexcept {
     return runs;
 }
 
+// Asks for the region's samples from memory at once, where the compiler can, so that their cache
+// misses overlap: read one after another, a chain's regions waited for each sample in turn.
+void prefetch_samples(const char* region, std::size_t step) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    constexpr std::size_t line = 64;
+    for (std::size_t k = 0; k < region_samples; ++k) {
+        for (std::size_t at = 0; at < sample_pairs + 1; at += line) {
+            __builtin_prefetch(region + k * step + at);
+        }
+        __builtin_prefetch(region + k * step + sample_pairs);
+    }
+#else
+    static_cast<void>(region);
+    static_cast<void>(step);
+#endif
+}
+
 bool looks_like_a_chain(const char* sample) noexcept {
     const unsigned changes = changes_of_kind(sample);
     return changes <= few_changes || changes >= sample_pairs - few_changes;
@@ -72,6 +89,9 @@ bool region_is_a_chain(const char* region, std::size_t length) noexcept {
 
 region_scan chain_kernel_or_bytes(const char* region, std::size_t length,
                                   region_scan /*last*/) noexcept {
+    if (length >= region_samples * (sample_pairs + 1)) {
+        prefetch_samples(region, length / region_samples);
+    }
     if (region_is_a_chain(region, length)) {
         return region_scan::chain;
     }

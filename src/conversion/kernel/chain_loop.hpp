@@ -2,9 +2,9 @@
 
 #pragma once
 
-// The chain scans' one loop, over a processor family's vector operations (`Lanes`). A chain scan
-// takes a chain's bytes a block of `Lanes::width` bytes at a time, where the block's operators
-// alone say what it does to the stack whatever the stack holds, or nearly:
+// The chain scans' one loop, over an instruction set's vector operations (`Lanes`). A chain scan
+// takes a chain's bytes a chain block of `Lanes::width` bytes at a time, where the chain block's
+// operators alone say what it does to the stack, whatever the stack holds or nearly:
 //
 // - operators and operands taking turns, the last byte an operator (a left-deep chain): each
 //   operator is pushed and marked at once by the operand read after it, and nothing is popped,
@@ -17,8 +17,8 @@
 //
 // Anything else goes to the byte scan for a few bytes, so that every other case, the completion
 // of the last sub-expression included, is the byte scan's own code: the chain scan stops exactly
-// where the byte scan stops. None of the three blocks completes the last sub-expression, as each
-// leaves the stack deeper than its floor.
+// where the byte scan stops. None of the three chain blocks completes the last sub-expression, as
+// each leaves the stack deeper than its floor.
 //
 // This header is included by files compiled for one instruction set each (-mssse3, -mavx2): all
 // that it defines depends on the file's own `Lanes`, so the compiler keeps a copy per file and
@@ -32,13 +32,13 @@
 
 namespace postfix_to_prefix::detail {
 
-// Bytes that the byte scan takes for a block that is none of the three; one byte where the block
-// alternates but starts on an operand (read from the back), which puts a left-deep chain met at an
-// odd position back in step.
+// Bytes that the byte scan takes for a chain block that is none of the three; one byte where its
+// operators and operands take turns but its last byte is an operand, which puts a left-deep chain
+// met at an odd position back in step.
 inline constexpr std::size_t chain_bytes_by_byte_scan = 16;
 
-// `Lanes` has, for a block of `width` bytes at `block` (width 32 or 64):
-// - operators(block): the block's operators as bits, bit i for block[i];
+// `Lanes` has, for a chain block of `width` bytes at `block` (width 32 or 64):
+// - operators(block): its operators as bits, bit i for block[i];
 // - take_alternating(block, operands_to, pushed_to): writes the width / 2 operands at
 //   operands_to and the width / 2 operators reversed and marked at pushed_to;
 // - push_operators(block, pushed_to): the width operators reversed at pushed_to;
@@ -60,8 +60,9 @@ bool scan_chains_with(scan_state& scan, std::size_t stop) noexcept {
     std::size_t depth = scan.depth;
     char* written_from = scan.written_from;
     while (unread - stop >= width) {
-        // Every store below goes where the block's own bytes, read first, were or lower in the
-        // result: in place, the result's front stays exactly `depth` bytes past the read position.
+        // Every store below goes where the chain block's own bytes, read first, were or lower in
+        // the result: in place, the result's front stays exactly `depth` bytes past the read
+        // position.
         const char* const block = input + unread - width;
         const std::uint64_t operators = Lanes::operators(block);
         if (operators == taking_turns) {
