@@ -52,6 +52,9 @@ std::vector<named_kernel> chain_scans_to_check() {
         scans.push_back({"ssse3 chain", scan_chains_ssse3});
     }
 #endif
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+    scans.push_back({"neon chain", scan_chains_neon});
+#endif
     return scans;
 }
 

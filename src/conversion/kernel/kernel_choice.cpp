@@ -97,7 +97,11 @@ kernel_scan fastest_chain_scan() noexcept {
         return scan_chains_ssse3;
     }
 #endif
+#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+    return scan_chains_neon;
+#else
     return nullptr;
+#endif
 }
 
 kernel_scan fastest_kernel() noexcept {
