@@ -31,10 +31,11 @@ unsigned operands_three_in_a_row(const char* sample) noexcept {
     return runs;
 }
 
-// Asks for the region's samples from memory at once, where the compiler can, so that their cache
-// misses overlap: read one after another, a chain's regions waited for each sample in turn.
+// Asks for the region's samples from memory at once, where the compiler can (and outside the
+// portable build, which keeps to standard C++), so that their cache misses overlap: read one after
+// another, a chain's regions waited for each sample in turn.
 void prefetch_samples(const char* region, std::size_t step) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(POSTFIX_TO_PREFIX_PORTABLE)
     constexpr std::size_t line = 64;
     for (std::size_t k = 0; k < region_samples; ++k) {
         for (std::size_t at = 0; at < sample_pairs + 1; at += line) {

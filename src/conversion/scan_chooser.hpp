@@ -33,8 +33,8 @@ bool by_kernel_unless_bytes_suit(const char* region, std::size_t length,
                                  bool last_by_kernel) noexcept;
 
 // Whether a region goes to a chain scan: every one of its samples looks like a chain, its kind of
-// byte changing at nearly every step or at nearly none. A chain scan takes those bytes a block at
-// a time where a chain's pattern holds, and by the byte scan elsewhere.
+// byte changing at nearly every step or at nearly none. A chain scan takes those bytes a chain
+// block at a time where a chain's pattern holds, and by the byte scan elsewhere.
 bool region_is_a_chain(const char* region, std::size_t length) noexcept;
 
 // The library's choice where it has a chain scan (the driver's scan_choice): a chain scan for a
