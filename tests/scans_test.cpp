@@ -240,11 +240,11 @@ TEST(ScansAgree, OnChainsWhoseRunsEndAroundTheirEdges) {
     }
 }
 
-// Chains met at every position of the chain scans' blocks of 32 and 64 bytes: a tree of every
-// length up to past two blocks in front of a chain (its first operand, under a left-deep chain; its
+// Chains met at every position of a chain block of 32 or 64 bytes: a tree of every length up to
+// past two chain blocks in front of a chain (its first operand, under a left-deep chain; its
 // last, under a right-deep one), and a chain joined to a tree, on either side. Operands of every
 // byte value but the operators', high ones included, in turn.
-TEST(ScansAgree, OnChainsUnderAndOverTreesAtEveryPositionOfABlock) {
+TEST(ScansAgree, OnChainsUnderAndOverTreesAtEveryPositionOfAChainBlock) {
     std::mt19937_64 engine(32);
     std::string operands;
     for (int byte = 0; byte < 256; ++byte) {
