@@ -4,7 +4,9 @@
 // library's scans on its own: the byte scan alone, on one stack as long as the expression
 // (byte_scan), the driver with every region by the byte scan, as the library converts without a
 // vector kernel (bytes_in_regions), and the driver taking every region by a kernel, with the
-// processor's fastest kernel (fastest_kernel) and with the generic one (generic_kernel); of the
+// processor's fastest kernel (fastest_kernel) and with the generic one (generic_kernel), and the
+// driver taking every region by each chain scan that the processor runs (chain_scan, the fastest
+// first, chain_scan_second the other); of the
 // reference scan that the tests hold the scans to (reference_scan); of the compact stack; of the
 // stack-of-strings model, whose time grows with the square of the length, up to 256 KiB; and of
 // try_convert_to_prefix on short expressions, converted and rejected, beside convert_to_prefix's
@@ -122,6 +124,36 @@ void generic_kernel(benchmark::State& state, const std::string& shape) {
     every_region_by_kernel(state, shape, postfix_to_prefix::detail::kernels_to_check().back());
 }
 
+// The driver with every region by a chain scan: the `index`-th of those the processor runs, the
+// fastest first, its name the benchmark's label; skipped where there is no such scan.
+void chain_scan_by_index(benchmark::State& state, const std::string& shape, std::size_t index) {
+    const std::vector<postfix_to_prefix::detail::named_kernel> chains =
+        postfix_to_prefix::detail::chain_scans_to_check();
+    if (index >= chains.size()) {
+        state.SkipWithError("this build or processor has no such chain scan");
+        return;
+    }
+    const postfix_to_prefix::detail::named_kernel chain = chains[index];
+    state.SetLabel(std::string(chain.name));
+    time_conversion(state, shape, [&chain](const std::string& postfix_expr) {
+        return scanned(
+            [&chain](const char* input, std::size_t length, char* result_end) {
+                return postfix_to_prefix::detail::convert_by_chain_scan(
+                    chain.scan, input, length, result_end,
+                    postfix_to_prefix::detail::region_policy::blocks);
+            },
+            postfix_expr);
+    });
+}
+
+void chain_scan(benchmark::State& state, const std::string& shape) {
+    chain_scan_by_index(state, shape, 0);
+}
+
+void chain_scan_second(benchmark::State& state, const std::string& shape) {
+    chain_scan_by_index(state, shape, 1);
+}
+
 void string_stack_model(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
         return convert_with_string_stack(postfix_expr);
@@ -188,6 +220,14 @@ BENCHMARK_CAPTURE(compact_stack, taking_turns, true)
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \
     BENCHMARK_CAPTURE(generic_kernel, id, shape)      \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK_CAPTURE(chain_scan, id, shape)          \
+        ->RangeMultiplier(4)                          \
+        ->Range(kib, 64 * kib * kib)                  \
+        ->Unit(benchmark::kMicrosecond);              \
+    BENCHMARK_CAPTURE(chain_scan_second, id, shape)   \
         ->RangeMultiplier(4)                          \
         ->Range(kib, 64 * kib * kib)                  \
         ->Unit(benchmark::kMicrosecond);              \

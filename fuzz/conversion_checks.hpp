@@ -152,4 +152,18 @@ inline void check_everything(const std::string& postfix_expr, const model_outcom
                            postfix_to_prefix::detail::region_policy::blocks);
                    });
     }
+    // Each chain scan, fast on every input, on every region, and in turn with the first kernel and
+    // the byte scan.
+    for (const postfix_to_prefix::detail::named_kernel& chain :
+         postfix_to_prefix::detail::chain_scans_to_check()) {
+        for (const postfix_to_prefix::detail::region_policy policy :
+             {postfix_to_prefix::detail::region_policy::blocks,
+              postfix_to_prefix::detail::region_policy::alternate}) {
+            check_scan(postfix_expr, expected,
+                       [&chain, policy](const char* input, std::size_t length, char* result_end) {
+                           return postfix_to_prefix::detail::convert_by_chain_scan(
+                               chain.scan, input, length, result_end, policy);
+                       });
+        }
+    }
 }

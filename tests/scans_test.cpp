@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Every block kernel, and the driver with every region by bytes, against the reference scan,
+// Every block kernel, every chain scan, and the driver with every region by bytes, against the
+// reference scan,
 // which each must match byte for byte: on every shape, on malformed expressions and surplus
 // operands, at lengths around the 4-byte blocks and 16 KiB regions, into a buffer of its own and in
-// place, with every way of taking the regions. And the choice between a kernel and bytes, region by
-// region, from the region's bytes alone.
+// place, with every way of taking the regions. And the choice between a kernel, a chain scan and
+// bytes, region by region, from the region's bytes alone.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@
 
 namespace {
 
+using postfix_to_prefix::detail::chain_scans_to_check;
 using postfix_to_prefix::detail::convert_by_bytes;
+using postfix_to_prefix::detail::convert_by_chain_scan;
 using postfix_to_prefix::detail::convert_by_kernel;
 using postfix_to_prefix::detail::kernels_to_check;
 using postfix_to_prefix::detail::named_kernel;
@@ -93,6 +96,19 @@ testing::AssertionResult scans_agree(const std::string& postfix_expr) {
                 })) {
                 return testing::AssertionFailure()
                        << "the " << kernel.name << " kernel differs from the reference scan on a "
+                       << postfix_expr.size() << "-byte expression, region policy "
+                       << static_cast<int>(policy);
+            }
+        }
+    }
+    for (const named_kernel& chain : chain_scans_to_check()) {
+        for (const region_policy policy :
+             {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
+            if (!agrees([&chain, policy](const char* input, std::size_t length, char* result_end) {
+                    return convert_by_chain_scan(chain.scan, input, length, result_end, policy);
+                })) {
+                return testing::AssertionFailure()
+                       << "the " << chain.name << " scan differs from the reference scan on a "
                        << postfix_expr.size() << "-byte expression, region policy "
                        << static_cast<int>(policy);
             }
@@ -224,6 +240,46 @@ TEST(ScansAgree, OnChainsWhoseRunsEndAroundTheirEdges) {
     }
 }
 
+// Chains met at every position of a chain block of 32 or 64 bytes: a tree of every length up to
+// past two chain blocks in front of a chain (its first operand, under a left-deep chain; its
+// last, under a right-deep one), and a chain joined to a tree, on either side. Operands of every
+// byte value but the operators', high ones included, in turn.
+TEST(ScansAgree, OnChainsUnderAndOverTreesAtEveryPositionOfAChainBlock) {
+    std::mt19937_64 engine(32);
+    std::string operands;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (!postfix_to_prefix::is_operator(static_cast<char>(byte))) {
+            operands += static_cast<char>(byte);
+        }
+    }
+    constexpr std::size_t chain_operators = 700;
+    for (std::size_t tree_operators = 0; tree_operators <= 70; ++tree_operators) {
+        const std::string tree = random_tree(engine, tree_operators, operands);
+        std::string left_chain_over_tree = tree;
+        std::string right_chain_over_tree;
+        for (std::size_t i = 0; i < chain_operators; ++i) {
+            left_chain_over_tree += operands[i % operands.size()];
+            left_chain_over_tree += all_operators[i % all_operators.size()];
+            right_chain_over_tree += operands[(7 * i) % operands.size()];
+        }
+        right_chain_over_tree += tree + std::string(chain_operators, '+');
+        const std::string left_chain = left_deep_chain(chain_operators);
+        const std::string right_chain = right_deep_chain(chain_operators, "^");
+        for (const auto& [name, postfix_expr] : {
+                 std::pair<std::string, std::string>{"a left-deep chain over a tree",
+                                                     left_chain_over_tree},
+                 {"a right-deep chain over a tree", right_chain_over_tree},
+                 {"a left-deep chain under a tree", tree + left_chain + "*"},
+                 {"a tree after a left-deep chain", left_chain + tree + "-"},
+                 {"a right-deep chain under a tree", tree + right_chain + "/"},
+                 {"a tree after a right-deep chain", right_chain + tree + "+"},
+                 {"a left-deep chain with surplus in front", tree + left_chain},
+             }) {
+            ASSERT_TRUE(scans_agree(postfix_expr)) << name << ", tree of " << tree.size();
+        }
+    }
+}
+
 TEST(ScansAgree, OnRandomRunsOfOperatorsAndOfOperands) {
     std::mt19937_64 engine(11);
     for (int round = 0; round < 300; ++round) {
@@ -317,6 +373,19 @@ TEST(Kernels, TheLibraryRunsTheFirstKernelChecked) {
 #endif
 }
 
+// The chain scans listed are the library's, the fastest first: AVX2's where the processor has it.
+TEST(ChainScans, TheLibraryRunsTheFirstChainScanChecked) {
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
+    const std::vector<named_kernel> chains = chain_scans_to_check();
+    if (chains.empty()) {
+        GTEST_SKIP() << "this processor runs no chain scan: chains go to the byte scan";
+    }
+    EXPECT_EQ(postfix_to_prefix::detail::fastest_chain_scan(), chains.front().scan);
+#else
+    GTEST_SKIP() << "this build has no chain scans: chains go to the byte scan";
+#endif
+}
+
 using postfix_to_prefix::detail::region_suits_bytes;
 
 // A region of `length` bytes of the named shape, from the end of an expression twice as long, as
@@ -357,6 +426,35 @@ TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainOrABalancedTreeThroughout) {
              chooser_case{"a chain too short to tell", chain.substr(0, 1031), false},
          }) {
         EXPECT_EQ(region_suits_bytes(region.data(), region.size()), bytes) << name;
+    }
+}
+
+// Where there is a chain scan, it takes what looks like a chain throughout; what else suits bytes
+// stays with them, and the rest goes to the kernel.
+TEST(ScanChooser, GivesAChainScanWhatLooksLikeAChainThroughout) {
+    using postfix_to_prefix::detail::region_scan;
+    const std::string chain = region_of("right-deep", region_length);
+    struct chooser_case {
+        std::string name;
+        std::string region;
+        region_scan scan;
+    };
+    for (const auto& [name, region, scan] : {
+             chooser_case{"left-deep chain", region_of("left-deep", region_length),
+                          region_scan::chain},
+             chooser_case{"right-deep chain's operands", std::string(region_length, 'x'),
+                          region_scan::chain},
+             chooser_case{"right-deep chain's operators", std::string(region_length, '-'),
+                          region_scan::chain},
+             chooser_case{"balanced tree", region_of("balanced", region_length),
+                          region_scan::bytes},
+             chooser_case{"random tree", region_of("random", region_length), region_scan::kernel},
+             chooser_case{"a chain too short to tell", chain.substr(0, 1031), region_scan::kernel},
+         }) {
+        EXPECT_EQ(postfix_to_prefix::detail::chain_kernel_or_bytes(region.data(), region.size(),
+                                                                   region_scan::bytes),
+                  scan)
+            << name;
     }
 }
 

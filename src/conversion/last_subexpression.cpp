@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 
-// The library's one way into the scans: the driver, with the fastest vector kernel that the
-// processor runs, and each region to it or to the byte scan as the region's bytes suit.
+// The library's one way into the scans: the driver, with the fastest vector kernel and chain scan
+// that the processor runs, and each region to one of them or to the byte scan as the region's
+// bytes suit.
 
 #include "last_subexpression.hpp"
 
@@ -22,6 +23,10 @@ std::optional<std::size_t> convert_last_subexpression(const char* input, std::si
 #if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
     // Chosen once, at the first call, in a thread-safe way.
     static const kernel_scan kernel = fastest_kernel();
+    static const kernel_scan chain = fastest_chain_scan();
+    if (chain != nullptr) {
+        return convert_in_regions(input, length, result_end, kernel, chain, chain_kernel_or_bytes);
+    }
 #else
     constexpr kernel_scan kernel = nullptr;
 #endif

@@ -96,17 +96,15 @@ bool complete_past_window(scan_state& scan, compact_operators& moved_out) noexce
     return true;
 }
 
-}  // namespace
-
-std::optional<std::size_t> convert_in_regions(const char* input, std::size_t length,
-                                              char* result_end, kernel_scan kernel,
-                                              region_choice choose) {
+// The driver's loop, with `scan_for` giving the scan of each region (nullptr: the byte scan).
+template <typename ScanFor>
+std::optional<std::size_t> convert_by_regions(const char* input, std::size_t length,
+                                              char* result_end, const ScanFor& scan_for) {
     // No more than the expression can keep waiting, which is all of it when it is malformed.
     const std::size_t window = std::min(length, stack_window);
     const auto stack = make_stack(window);
     scan_state scan = start_scan(input, length, result_end, stack.get());
     compact_operators moved_out;
-    bool by_kernel = false;
 
     while (scan.unread > 0) {
         const std::size_t stop = scan.unread > region_length ? scan.unread - region_length : 0;
@@ -116,8 +114,9 @@ std::optional<std::size_t> convert_in_regions(const char* input, std::size_t len
         } else if (scan.depth < window_low && moved_out.size() > 0) {
             move_in(scan, moved_out, filled_by_move_in);
         }
-        by_kernel = kernel != nullptr && choose(input + stop, scan.unread - stop, by_kernel);
-        bool complete = by_kernel ? kernel(scan, stop) : scan_bytes(scan, stop);
+        const kernel_scan scan_of_region = scan_for(input + stop, scan.unread - stop);
+        bool complete =
+            scan_of_region != nullptr ? scan_of_region(scan, stop) : scan_bytes(scan, stop);
         if (complete && moved_out.size() > 0) {
             complete = complete_past_window(scan, moved_out);
         }
@@ -126,6 +125,39 @@ std::optional<std::size_t> convert_in_regions(const char* input, std::size_t len
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> convert_in_regions(const char* input, std::size_t length,
+                                              char* result_end, kernel_scan kernel,
+                                              region_choice choose) {
+    bool by_kernel = false;
+    return convert_by_regions(input, length, result_end,
+                              [&](const char* region, std::size_t region_bytes) -> kernel_scan {
+                                  by_kernel =
+                                      kernel != nullptr && choose(region, region_bytes, by_kernel);
+                                  return by_kernel ? kernel : nullptr;
+                              });
+}
+
+std::optional<std::size_t> convert_in_regions(const char* input, std::size_t length,
+                                              char* result_end, kernel_scan kernel,
+                                              kernel_scan chain, scan_choice choose) {
+    region_scan last = region_scan::bytes;
+    return convert_by_regions(input, length, result_end,
+                              [&](const char* region, std::size_t region_bytes) -> kernel_scan {
+                                  last = choose(region, region_bytes, last);
+                                  switch (last) {
+                                      case region_scan::kernel:
+                                          return kernel;
+                                      case region_scan::chain:
+                                          return chain;
+                                      case region_scan::bytes:
+                                          break;
+                                  }
+                                  return nullptr;
+                              });
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -32,4 +32,19 @@ std::optional<std::size_t> convert_in_regions(const char* input, std::size_t len
                                               char* result_end, kernel_scan kernel,
                                               region_choice choose);
 
+// The scans that a region may go to, where a chain scan is given as well.
+enum class region_scan : unsigned char { bytes, kernel, chain };
+
+// Which scan takes the next region, of `length` bytes from `region`, the last having gone to
+// `last`.
+using scan_choice = region_scan (*)(const char* region, std::size_t length,
+                                    region_scan last) noexcept;
+
+// As above, each region to `kernel`, to `chain` (a chain scan, with a kernel's signature) or to
+// the byte scan, as `choose` says; a region for a scan that is none (nullptr) goes to the byte
+// scan.
+std::optional<std::size_t> convert_in_regions(const char* input, std::size_t length,
+                                              char* result_end, kernel_scan kernel,
+                                              kernel_scan chain, scan_choice choose);
+
 }  // namespace postfix_to_prefix::detail

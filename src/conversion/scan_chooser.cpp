@@ -31,6 +31,24 @@ unsigned operands_three_in_a_row(const char* sample) noexcept {
     return runs;
 }
 
+// Asks for the region's samples from memory at once, where the compiler can (and outside the
+// portable build, which keeps to standard C++), so that their cache misses overlap: read one after
+// another, a chain's regions waited for each sample in turn.
+void prefetch_samples(const char* region, std::size_t step) noexcept {
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(POSTFIX_TO_PREFIX_PORTABLE)
+    constexpr std::size_t line = 64;
+    for (std::size_t k = 0; k < region_samples; ++k) {
+        for (std::size_t at = 0; at < sample_pairs + 1; at += line) {
+            __builtin_prefetch(region + k * step + at);
+        }
+        __builtin_prefetch(region + k * step + sample_pairs);
+    }
+#else
+    static_cast<void>(region);
+    static_cast<void>(step);
+#endif
+}
+
 bool looks_like_a_chain(const char* sample) noexcept {
     const unsigned changes = changes_of_kind(sample);
     return changes <= few_changes || changes >= sample_pairs - few_changes;
@@ -55,6 +73,30 @@ bool region_suits_bytes(const char* region, std::size_t length) noexcept {
         }
     }
     return true;
+}
+
+bool region_is_a_chain(const char* region, std::size_t length) noexcept {
+    if (length < region_samples * (sample_pairs + 1)) {
+        return false;  // too short to tell
+    }
+    const std::size_t step = length / region_samples;
+    for (std::size_t k = 0; k < region_samples; ++k) {
+        if (!looks_like_a_chain(region + k * step)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+region_scan chain_kernel_or_bytes(const char* region, std::size_t length,
+                                  region_scan /*last*/) noexcept {
+    if (length >= region_samples * (sample_pairs + 1)) {
+        prefetch_samples(region, length / region_samples);
+    }
+    if (region_is_a_chain(region, length)) {
+        return region_scan::chain;
+    }
+    return region_suits_bytes(region, length) ? region_scan::bytes : region_scan::kernel;
 }
 
 }  // namespace postfix_to_prefix::detail

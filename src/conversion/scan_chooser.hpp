@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "region_driver.hpp"
+
 namespace postfix_to_prefix::detail {
 
 // Whether a region goes to the byte scan rather than to a block kernel, from its bytes alone.
@@ -29,6 +31,16 @@ bool region_suits_bytes(const char* region, std::size_t length) noexcept;
 // region's bytes suit the byte scan.
 bool by_kernel_unless_bytes_suit(const char* region, std::size_t length,
                                  bool last_by_kernel) noexcept;
+
+// Whether a region goes to a chain scan: every one of its samples looks like a chain, its kind of
+// byte changing at nearly every step or at nearly none. A chain scan takes those bytes a chain
+// block at a time where a chain's pattern holds, and by the byte scan elsewhere.
+bool region_is_a_chain(const char* region, std::size_t length) noexcept;
+
+// The library's choice where it has a chain scan (the driver's scan_choice): a chain scan for a
+// chain, the byte scan for what else suits bytes, and the kernel for the rest.
+region_scan chain_kernel_or_bytes(const char* region, std::size_t length,
+                                  region_scan last) noexcept;
 
 inline constexpr std::size_t region_samples = 8;
 inline constexpr std::size_t sample_pairs = 128;  // of neighbouring bytes: 129 bytes a sample

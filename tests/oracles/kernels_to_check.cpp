@@ -22,7 +22,59 @@ bool in_turn(const char* /*region*/, std::size_t /*length*/, bool last_by_kernel
     return !last_by_kernel;
 }
 
+region_scan every_region_by_chain(const char* /*region*/, std::size_t /*length*/,
+                                  region_scan /*last*/) noexcept {
+    return region_scan::chain;
+}
+
+region_scan chain_kernel_and_bytes_in_turn(const char* /*region*/, std::size_t /*length*/,
+                                           region_scan last) noexcept {
+    switch (last) {
+        case region_scan::chain:
+            return region_scan::kernel;
+        case region_scan::kernel:
+            return region_scan::bytes;
+        case region_scan::bytes:
+            break;
+    }
+    return region_scan::chain;
+}
+
 }  // namespace
+
+std::vector<named_kernel> chain_scans_to_check() {
+    std::vector<named_kernel> scans;
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+    if (processor_has_avx2()) {
+        scans.push_back({"avx2 chain", scan_chains_avx2});
+    }
+    if (processor_has_ssse3()) {
+        scans.push_back({"ssse3 chain", scan_chains_ssse3});
+    }
+#endif
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+    scans.push_back({"neon chain", scan_chains_neon});
+#endif
+    return scans;
+}
+
+std::optional<std::size_t> convert_by_chain_scan(kernel_scan chain, const char* input,
+                                                 std::size_t length, char* result_end,
+                                                 region_policy policy) {
+    scan_choice choose = chain_kernel_or_bytes;
+    switch (policy) {
+        case region_policy::as_library:
+            break;
+        case region_policy::blocks:
+            choose = every_region_by_chain;
+            break;
+        case region_policy::alternate:
+            choose = chain_kernel_and_bytes_in_turn;
+            break;
+    }
+    return convert_in_regions(input, length, result_end, kernels_to_check().front().scan, chain,
+                              choose);
+}
 
 std::vector<named_kernel> kernels_to_check() {
     std::vector<named_kernel> kernels;

@@ -46,6 +46,18 @@ std::optional<std::size_t> convert_by_kernel(kernel_scan kernel, const char* inp
                                              std::size_t length, char* result_end,
                                              region_policy policy);
 
+// The chain scans that this build has and this processor runs, the fastest first; none where
+// there is none.
+std::vector<named_kernel> chain_scans_to_check();
+
+// The driver with the given chain scan, and the first kernel of kernels_to_check(), taking the
+// regions as the policy says: as the library does (`as_library`); every region by the chain scan
+// (`blocks`); or by the chain scan, the kernel and bytes in turn (`alternate`), so that the tests
+// follow the stack handed from each to each.
+std::optional<std::size_t> convert_by_chain_scan(kernel_scan chain, const char* input,
+                                                 std::size_t length, char* result_end,
+                                                 region_policy policy);
+
 // The driver with every region by the byte scan, as the library converts where it has no vector
 // kernel.
 std::optional<std::size_t> convert_by_bytes(const char* input, std::size_t length,

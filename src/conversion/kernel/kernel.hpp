@@ -32,4 +32,20 @@ bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;
 // the byte scan takes every region.
 kernel_scan fastest_kernel() noexcept;
 
+// The chain scans (chain_loop.hpp), with a kernel's signature: a chain block of 32 or 64 bytes at
+// a time, each file compiled for its own instruction set.
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+bool scan_chains_ssse3(scan_state& scan, std::size_t stop) noexcept;
+bool scan_chains_avx2(scan_state& scan, std::size_t stop) noexcept;
+// Whether this processor runs AVX2 and the system saves its registers.
+bool processor_has_avx2() noexcept;
+#endif
+#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+bool scan_chains_neon(scan_state& scan, std::size_t stop) noexcept;
+#endif
+
+// The fastest chain scan that this build has and this processor runs, or none (nullptr): then the
+// byte scan takes the chains' regions.
+kernel_scan fastest_chain_scan() noexcept;
+
 }  // namespace postfix_to_prefix::detail
