@@ -2,6 +2,7 @@
 
 #include "postfix_to_prefix.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <optional>
@@ -39,12 +40,28 @@ namespace {
 
 using result_access = detail::conversion_result_access;
 
+// The number in decimal, written here rather than by std::to_string or std::to_chars: libstdc++
+// takes their table of digits from a static of a function template, a GNU-unique object, and
+// one such object in a shared object that links this library keeps it from being unloaded.
+std::string decimal(std::size_t number) {
+    constexpr std::size_t base = 10;
+    std::string digits;
+    do {
+        digits.push_back(static_cast<char>('0' + number % base));
+        number /= base;
+    } while (number != 0);
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}
+
+// What malformed_expression::what() and conversion_result::message() read for a failure at
+// `position`, counted from 1, the operator there; 0 for the empty expression.
 std::string message_for(std::size_t position, char symbol) {
     if (position == 0) {
         return "empty expression";
     }
     return "malformed expression: operator '" + std::string(1, symbol) + "' at position " +
-           std::to_string(position) + " has fewer than two operands";
+           decimal(position) + " has fewer than two operands";
 }
 
 // What postfix_expr[0, end) holds, read as a stack of complete sub-expressions: the position,
@@ -112,6 +129,13 @@ malformed_expression::malformed_expression(std::size_t position, char symbol)
     : std::invalid_argument(message_for(position, symbol)), position_(position), symbol_(symbol) {}
 
 malformed_expression::~malformed_expression() = default;
+
+std::string conversion_result::message() const {
+    if (converted_) {
+        return {};
+    }
+    return message_for(position_, symbol_);
+}
 
 conversion_result try_convert_to_prefix(std::string_view postfix_expr) {
     if (postfix_expr.empty()) {
