@@ -2,9 +2,9 @@
 
 #include "postfix_to_prefix.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,17 +40,21 @@ namespace {
 
 using result_access = detail::conversion_result_access;
 
-// The number in decimal, written here rather than by std::to_string or std::to_chars: libstdc++
-// takes their table of digits from a static of a function template, a GNU-unique object, and
-// one such object in a shared object that links this library keeps it from being unloaded.
+// The number in decimal, written here, by index, rather than by std::to_string or std::to_chars:
+// libstdc++ takes their table of digits from a static of a function template, a GNU-unique
+// object, as an unoptimized build takes the comparison of string iterators from an inline
+// variable (std::__detail::__synth3way); one such object in a shared object that links this
+// library keeps it from being unloaded.
 std::string decimal(std::size_t number) {
     constexpr std::size_t base = 10;
-    std::string digits;
+    std::string digits(std::numeric_limits<std::size_t>::digits10 + 1, '0');
+    std::size_t first = digits.size();
     do {
-        digits.push_back(static_cast<char>('0' + number % base));
+        --first;
+        digits[first] = static_cast<char>('0' + number % base);
         number /= base;
     } while (number != 0);
-    std::reverse(digits.begin(), digits.end());
+    digits.erase(0, first);
     return digits;
 }
 

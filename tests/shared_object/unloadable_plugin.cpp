@@ -20,7 +20,9 @@ extern "C" PLUGIN_ENTRY_POINT std::size_t plugin_message_length(const char* post
     try {
         static_cast<void>(postfix_to_prefix::convert_to_prefix(postfix_expr));
     } catch (const postfix_to_prefix::malformed_expression& error) {
-        return message == error.what() ? message.size() : 0;
+        // compare, a member that libstdc++ instantiates itself: an operator== here would be an
+        // instantiation of the plug-in's own, exported in an unoptimized build.
+        return message.compare(error.what()) == 0 ? message.size() : 0;
     }
     return message.size();
 }
