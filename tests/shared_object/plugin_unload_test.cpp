@@ -31,15 +31,8 @@ std::optional<bool> is_mapped(const std::string& path) {
     return false;
 }
 
-TEST(Plugin, IsUnmappedOnceClosed) {
-    const std::string path = std::filesystem::canonical(PLUGIN_PATH).string();
-    if (!is_mapped(path).has_value()) {
-        GTEST_SKIP() << "no /proc/self/maps here: what the process maps cannot be read";
-    }
-    void* const plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(plugin, nullptr) << dlerror();
-    EXPECT_EQ(is_mapped(path), true) << "the list of mappings does not show the plug-in loaded";
-
+// Has the open plug-in give the messages of a malformed and of a well-formed expression.
+void call_plugin(void* plugin) {
     using entry_point = std::size_t (*)(const char*);
     // NOLINTNEXTLINE(*-reinterpret-cast): dlsym's result is the function's address
     const auto message_length =
@@ -49,8 +42,9 @@ TEST(Plugin, IsUnmappedOnceClosed) {
         "malformed expression: operator '-' at position 14 has fewer than two operands";
     EXPECT_EQ(message_length("abcdefg++++++-"), message.size());
     EXPECT_EQ(message_length("ab+c*"), 0U);
+}
 
-    ASSERT_EQ(dlclose(plugin), 0) << dlerror();
+void expect_unmapped(const std::string& path) {
 #if defined(__GLIBC__)
     EXPECT_EQ(is_mapped(path), false)
         << "still mapped after dlclose: a GNU-unique object keeps it (nm -D lists it as 'u')";
@@ -59,6 +53,19 @@ TEST(Plugin, IsUnmappedOnceClosed) {
         GTEST_SKIP() << "still mapped after dlclose, which this C library need not undo";
     }
 #endif
+}
+
+TEST(Plugin, IsUnmappedOnceClosed) {
+    const std::string path = std::filesystem::canonical(PLUGIN_PATH).string();
+    if (!is_mapped(path).has_value()) {
+        GTEST_SKIP() << "no /proc/self/maps here: what the process maps cannot be read";
+    }
+    void* const plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(plugin, nullptr) << dlerror();
+    EXPECT_EQ(is_mapped(path), true) << "the list of mappings does not show the plug-in loaded";
+    call_plugin(plugin);
+    ASSERT_EQ(dlclose(plugin), 0) << dlerror();
+    expect_unmapped(path);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // in decimal, and throws and catches the library's exception inside the plug-in.
 
 #include <cstddef>
+#include <cstring>
 #include <postfix_to_prefix.hpp>
 #include <string>
 
@@ -20,9 +21,9 @@ extern "C" PLUGIN_ENTRY_POINT std::size_t plugin_message_length(const char* post
     try {
         static_cast<void>(postfix_to_prefix::convert_to_prefix(postfix_expr));
     } catch (const postfix_to_prefix::malformed_expression& error) {
-        // compare, a member that libstdc++ instantiates itself: an operator== here would be an
-        // instantiation of the plug-in's own, exported in an unoptimized build.
-        return message.compare(error.what()) == 0 ? message.size() : 0;
+        // Compared as C strings: an operator== of std::string would be a template instantiated
+        // here, which an unoptimized build exports from the plug-in.
+        return std::strcmp(message.c_str(), error.what()) == 0 ? message.size() : 0;
     }
     return message.size();
 }
