@@ -59,13 +59,20 @@ std::string decimal(std::size_t number) {
 }
 
 // What malformed_expression::what() and conversion_result::message() read for a failure at
-// `position`, counted from 1, the operator there; 0 for the empty expression.
+// `position`, counted from 1, the operator there; 0 for the empty expression. Appended piece by
+// piece: operator+ on strings is a function template of the standard library's, visible in every
+// module, that a compiler may leave out of line and so export from a shared object that links
+// this library, where std::string's members come instantiated with the standard library.
 std::string message_for(std::size_t position, char symbol) {
     if (position == 0) {
         return "empty expression";
     }
-    return "malformed expression: operator '" + std::string(1, symbol) + "' at position " +
-           decimal(position) + " has fewer than two operands";
+    std::string message = "malformed expression: operator '";
+    message += symbol;
+    message += "' at position ";
+    message += decimal(position);
+    message += " has fewer than two operands";
+    return message;
 }
 
 // What postfix_expr[0, end) holds, read as a stack of complete sub-expressions: the position,
