@@ -90,28 +90,6 @@ inline std::string expected_error(const std::string& postfix_expr, std::size_t f
     return malformed_message(postfix_expr[fault_position - 1], fault_position);
 }
 
-// The conversion's answer against the model's: the same prefix form, or the same error, with
-// the operator and the position that it names also as position() and symbol().
-template <typename Conversion>
-void check_conversion(const std::string& postfix_expr, const model_outcome& expected,
-                      const Conversion& convert) {
-    try {
-        const std::string prefix_expr = convert();
-        if (!expected.prefix || prefix_expr != *expected.prefix) {
-            __builtin_trap();
-        }
-    } catch (const postfix_to_prefix::malformed_expression& error) {
-        const std::size_t position = expected.fault_position;
-        const char symbol = position == 0 ? '\0' : postfix_expr[position - 1];
-        if (expected.prefix || error.what() != expected_error(postfix_expr, position) ||
-            error.position() != position || error.symbol() != symbol) {
-            __builtin_trap();
-        }
-    } catch (const std::invalid_argument&) {
-        __builtin_trap();  // every input error is a malformed_expression
-    }
-}
-
 // What convert_to_prefix gives for an expression: its prefix form, or what its exception says.
 struct thrown_outcome {
     std::optional<std::string> prefix;
@@ -121,12 +99,28 @@ struct thrown_outcome {
     char symbol = '\0';
 };
 
-inline thrown_outcome outcome_of_convert_to_prefix(const std::string& postfix_expr) {
+// The conversion's answer against the model's: the same prefix form, or the same error, with
+// the operator and the position that it names also as position() and symbol(). Returns what it
+// gave, for try_convert_to_prefix to be held to.
+template <typename Conversion>
+thrown_outcome check_conversion(const std::string& postfix_expr, const model_outcome& expected,
+                                const Conversion& convert) {
     try {
-        return {postfix_to_prefix::convert_to_prefix(postfix_expr),
-                postfix_to_prefix::conversion_error::none, "", 0, '\0'};
+        std::string prefix_expr = convert();
+        if (!expected.prefix || prefix_expr != *expected.prefix) {
+            __builtin_trap();
+        }
+        return {std::move(prefix_expr), postfix_to_prefix::conversion_error::none, "", 0, '\0'};
     } catch (const postfix_to_prefix::malformed_expression& error) {
+        const std::size_t position = expected.fault_position;
+        const char symbol = position == 0 ? '\0' : postfix_expr[position - 1];
+        if (expected.prefix || error.what() != expected_error(postfix_expr, position) ||
+            error.position() != position || error.symbol() != symbol) {
+            __builtin_trap();
+        }
         return {std::nullopt, error.error(), error.what(), error.position(), error.symbol()};
+    } catch (const std::invalid_argument&) {
+        __builtin_trap();  // every input error is a malformed_expression
     }
 }
 
@@ -159,20 +153,26 @@ inline void check_try_result(const std::string& postfix_expr, const model_outcom
     }
 }
 
-// Every form of try_convert_to_prefix (the C string form where the expression has no NUL byte).
-inline void check_try_conversions(const std::string& postfix_expr, const model_outcome& expected) {
-    const thrown_outcome thrown = outcome_of_convert_to_prefix(postfix_expr);
-    check_try_result(postfix_expr, expected, thrown,
-                     postfix_to_prefix::try_convert_to_prefix(std::string_view(postfix_expr)));
+// Every form of try_convert_to_prefix (the C string form where the expression has no NUL byte),
+// against the model and against what convert_to_prefix gave. Past longest_for_every_kernel, by
+// const& and by && alone: the view and the C string forms convert as the form by const& does,
+// and long expressions would spend most of their time in them.
+inline void check_try_conversions(const std::string& postfix_expr, const model_outcome& expected,
+                                  const thrown_outcome& thrown) {
     check_try_result(postfix_expr, expected, thrown,
                      postfix_to_prefix::try_convert_to_prefix(postfix_expr));
+    std::string moved = postfix_expr;
+    check_try_result(postfix_expr, expected, thrown,
+                     postfix_to_prefix::try_convert_to_prefix(std::move(moved)));
+    if (postfix_expr.size() > longest_for_every_kernel) {
+        return;
+    }
+    check_try_result(postfix_expr, expected, thrown,
+                     postfix_to_prefix::try_convert_to_prefix(std::string_view(postfix_expr)));
     if (postfix_expr.find('\0') == std::string::npos) {
         check_try_result(postfix_expr, expected, thrown,
                          postfix_to_prefix::try_convert_to_prefix(postfix_expr.c_str()));
     }
-    std::string moved = postfix_expr;
-    check_try_result(postfix_expr, expected, thrown,
-                     postfix_to_prefix::try_convert_to_prefix(std::move(moved)));
 }
 
 // A scan's answer against the model's: where the scan finds a last complete sub-expression, its
@@ -197,13 +197,13 @@ void check_scan(const std::string& postfix_expr, const model_outcome& expected, 
 
 // Both forms of the conversion and every scan against the model's outcome.
 inline void check_everything(const std::string& postfix_expr, const model_outcome& expected) {
-    check_conversion(postfix_expr, expected,
-                     [&] { return postfix_to_prefix::convert_to_prefix(postfix_expr); });
-    check_conversion(postfix_expr, expected, [&] {
+    const thrown_outcome thrown = check_conversion(
+        postfix_expr, expected, [&] { return postfix_to_prefix::convert_to_prefix(postfix_expr); });
+    static_cast<void>(check_conversion(postfix_expr, expected, [&] {
         std::string moved = postfix_expr;
         return postfix_to_prefix::convert_to_prefix(std::move(moved));
-    });
-    check_try_conversions(postfix_expr, expected);
+    }));
+    check_try_conversions(postfix_expr, expected, thrown);
     check_scan(postfix_expr, expected, postfix_to_prefix::detail::reference_scan);
     check_scan(postfix_expr, expected, postfix_to_prefix::detail::convert_by_bytes);
     // Past longest_for_every_kernel, the first kernel alone. The kernels share their loop and the
