@@ -68,10 +68,10 @@ std::string message_for(std::size_t position, char symbol) {
         return "empty expression";
     }
     std::string message = "malformed expression: operator '";
-    message += symbol;
-    message += "' at position ";
-    message += decimal(position);
-    message += " has fewer than two operands";
+    message.append(1, symbol)
+        .append("' at position ")
+        .append(decimal(position))
+        .append(" has fewer than two operands");
     return message;
 }
 
