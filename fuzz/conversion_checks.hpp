@@ -3,11 +3,14 @@
 #pragma once
 
 // What both conversion fuzzers check: both forms of convert_to_prefix (the expression passed by
-// const&, and by && to be converted in its own buffer), the reference scan, the driver with every
-// region by bytes, and the driver with each kernel that the processor runs taking every region,
-// each against a model's outcome: the same prefix form for a well-formed expression, and for a
-// malformed one the same error, naming the same operator and position. And the linear model, for
-// long expressions, linear in their length, which fuzz_convert checks against the stack-of-strings
+// const&, and by && to be converted in its own buffer), the four forms of try_convert_to_prefix,
+// the reference scan, the driver with every region by bytes, and the driver with each kernel that
+// the processor runs taking every region, each against a model's outcome: the same prefix form
+// for a well-formed expression (and, from try_convert_to_prefix, the same count of surplus
+// expressions), and for a malformed one the same error, naming the same operator and position.
+// try_convert_to_prefix is held to convert_to_prefix as well: the same prefix form, or the
+// exception's kind of error, message, position and operator. And the linear model, for long
+// expressions, linear in their length, which fuzz_convert checks against the stack-of-strings
 // model.
 
 #include <array>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,8 +34,9 @@ inline constexpr std::size_t longest_for_every_kernel = 8192;
 // The linear model, a conversion of its own that shares nothing with the library's. Front to back,
 // the start of every complete sub-expression, found with a stack of those on hand; then the last
 // one written from those starts in prefix order, with a stack of the ends of the sub-expressions
-// still to write. Through pointers and a table: in the fuzzing build, a call of operator[] or of
-// find for each byte is not inlined, and would cost several times the rest.
+// still to write. It counts the complete sub-expressions too, the last and the surplus. Through
+// pointers and a table: in the fuzzing build, a call of operator[] or of find for each byte is
+// not inlined, and would cost several times the rest.
 inline model_outcome convert_by_linear_model(const std::string& postfix_expr) {
     std::array<bool, 256> operator_table{};
     for (const char op : all_operators) {
@@ -61,6 +66,7 @@ inline model_outcome convert_by_linear_model(const std::string& postfix_expr) {
     if (on_hand_count == 0) {
         return {std::nullopt, 0};
     }
+    const std::size_t expressions = on_hand_count;  // the last one, and the surplus before it
     std::string prefix(length - on_hand[on_hand_count - 1], '\0');
     std::size_t* const ends = on_hand;  // its room no longer needed, and enough for every end
     ends[0] = length - 1;
@@ -74,7 +80,7 @@ inline model_outcome convert_by_linear_model(const std::string& postfix_expr) {
             ends[ends_count++] = start[end - 1] - 1;  // the left-hand one, first
         }
     }
-    return {std::move(prefix), 0};
+    return {std::move(prefix), 0, expressions};
 }
 
 inline std::string expected_error(const std::string& postfix_expr, std::size_t fault_position) {
@@ -84,16 +90,27 @@ inline std::string expected_error(const std::string& postfix_expr, std::size_t f
     return malformed_message(postfix_expr[fault_position - 1], fault_position);
 }
 
+// What convert_to_prefix gives for an expression: its prefix form, or what its exception says.
+struct thrown_outcome {
+    std::optional<std::string> prefix;
+    postfix_to_prefix::conversion_error error = postfix_to_prefix::conversion_error::none;
+    std::string message;
+    std::size_t position = 0;
+    char symbol = '\0';
+};
+
 // The conversion's answer against the model's: the same prefix form, or the same error, with
-// the operator and the position that it names also as position() and symbol().
+// the operator and the position that it names also as position() and symbol(). Returns what it
+// gave, for try_convert_to_prefix to be held to.
 template <typename Conversion>
-void check_conversion(const std::string& postfix_expr, const model_outcome& expected,
-                      const Conversion& convert) {
+thrown_outcome check_conversion(const std::string& postfix_expr, const model_outcome& expected,
+                                const Conversion& convert) {
     try {
-        const std::string prefix_expr = convert();
+        std::string prefix_expr = convert();
         if (!expected.prefix || prefix_expr != *expected.prefix) {
             __builtin_trap();
         }
+        return {std::move(prefix_expr), postfix_to_prefix::conversion_error::none, "", 0, '\0'};
     } catch (const postfix_to_prefix::malformed_expression& error) {
         const std::size_t position = expected.fault_position;
         const char symbol = position == 0 ? '\0' : postfix_expr[position - 1];
@@ -101,8 +118,60 @@ void check_conversion(const std::string& postfix_expr, const model_outcome& expe
             error.position() != position || error.symbol() != symbol) {
             __builtin_trap();
         }
+        return {std::nullopt, error.error(), error.what(), error.position(), error.symbol()};
     } catch (const std::invalid_argument&) {
         __builtin_trap();  // every input error is a malformed_expression
+    }
+}
+
+// One form's result of try_convert_to_prefix against the model's outcome, every field of it, and
+// against convert_to_prefix's.
+inline void check_try_result(const std::string& postfix_expr, const model_outcome& expected,
+                             const thrown_outcome& thrown,
+                             const postfix_to_prefix::conversion_result& result) {
+    using postfix_to_prefix::conversion_error;
+    bool agrees = false;
+    if (expected.prefix) {
+        agrees = result && result.prefix() == *expected.prefix &&
+                 result.surplus() == expected.expressions - 1 && result.position() == 0 &&
+                 result.symbol() == '\0' && result.error() == conversion_error::none &&
+                 result.message().empty() && thrown.prefix == result.prefix();
+    } else {
+        const std::size_t position = expected.fault_position;
+        const char symbol = position == 0 ? '\0' : postfix_expr[position - 1];
+        const conversion_error error =
+            position == 0 ? conversion_error::empty_expression : conversion_error::missing_operand;
+        agrees = !result && result.prefix().empty() && result.surplus() == 0 &&
+                 result.position() == position && result.symbol() == symbol &&
+                 result.error() == error &&
+                 result.message() == expected_error(postfix_expr, position) && !thrown.prefix &&
+                 thrown.error == error && thrown.message == result.message() &&
+                 thrown.position == position && thrown.symbol == symbol;
+    }
+    if (!agrees) {
+        __builtin_trap();
+    }
+}
+
+// Every form of try_convert_to_prefix (the C string form where the expression has no NUL byte),
+// against the model and against what convert_to_prefix gave. Past longest_for_every_kernel, by
+// const& and by && alone: the view and the C string forms convert as the form by const& does,
+// and long expressions would spend most of their time in them.
+inline void check_try_conversions(const std::string& postfix_expr, const model_outcome& expected,
+                                  const thrown_outcome& thrown) {
+    check_try_result(postfix_expr, expected, thrown,
+                     postfix_to_prefix::try_convert_to_prefix(postfix_expr));
+    std::string moved = postfix_expr;
+    check_try_result(postfix_expr, expected, thrown,
+                     postfix_to_prefix::try_convert_to_prefix(std::move(moved)));
+    if (postfix_expr.size() > longest_for_every_kernel) {
+        return;
+    }
+    check_try_result(postfix_expr, expected, thrown,
+                     postfix_to_prefix::try_convert_to_prefix(std::string_view(postfix_expr)));
+    if (postfix_expr.find('\0') == std::string::npos) {
+        check_try_result(postfix_expr, expected, thrown,
+                         postfix_to_prefix::try_convert_to_prefix(postfix_expr.c_str()));
     }
 }
 
@@ -128,12 +197,13 @@ void check_scan(const std::string& postfix_expr, const model_outcome& expected, 
 
 // Both forms of the conversion and every scan against the model's outcome.
 inline void check_everything(const std::string& postfix_expr, const model_outcome& expected) {
-    check_conversion(postfix_expr, expected,
-                     [&] { return postfix_to_prefix::convert_to_prefix(postfix_expr); });
-    check_conversion(postfix_expr, expected, [&] {
+    const thrown_outcome thrown = check_conversion(
+        postfix_expr, expected, [&] { return postfix_to_prefix::convert_to_prefix(postfix_expr); });
+    static_cast<void>(check_conversion(postfix_expr, expected, [&] {
         std::string moved = postfix_expr;
         return postfix_to_prefix::convert_to_prefix(std::move(moved));
-    });
+    }));
+    check_try_conversions(postfix_expr, expected, thrown);
     check_scan(postfix_expr, expected, postfix_to_prefix::detail::reference_scan);
     check_scan(postfix_expr, expected, postfix_to_prefix::detail::convert_by_bytes);
     // Past longest_for_every_kernel, the first kernel alone. The kernels share their loop and the

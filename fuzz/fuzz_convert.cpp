@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes, at most 8 KiB of them, to both forms of convert_to_prefix and to the
-// library's scans, and checks every answer against the stack-of-strings model (see
-// conversion_checks.hpp). Checks the linear model against the stack-of-strings model too:
-// fuzz_convert_long, on expressions too long for the model, relies on it alone.
+// Feeds arbitrary bytes, at most 8 KiB of them, to both forms of convert_to_prefix, the four of
+// try_convert_to_prefix and the library's scans, and checks every answer against the
+// stack-of-strings model (see conversion_checks.hpp). Checks the linear model against the
+// stack-of-strings model too, its count of complete expressions included: fuzz_convert_long, on
+// expressions too long for the model, relies on it alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string postfix_expr(data, data + size);
     const model_outcome expected = convert_with_string_stack(postfix_expr);
     if (const model_outcome linear = convert_by_linear_model(postfix_expr);
-        linear.prefix != expected.prefix || linear.fault_position != expected.fault_position) {
+        linear.prefix != expected.prefix || linear.fault_position != expected.fault_position ||
+        linear.expressions != expected.expressions) {
         __builtin_trap();
     }
     check_everything(postfix_expr, expected);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Builds long expressions from small programs (see build_expression) and feeds them to both forms
-// of convert_to_prefix and to the library's scans, checking every answer against the linear
-// model (see conversion_checks.hpp); the stack-of-strings model would take seconds. Only
-// long expressions bring the conversion's driver what it is there for: many regions, some that
-// suit bytes and some the kernel, in turn, and more waiting operators than the stack's window
-// holds, moved out and brought back. A target apart from fuzz_convert, whose short inputs run
-// many times as fast: fuzzed in one target, the long ones would take nearly all its time.
+// of convert_to_prefix, the four of try_convert_to_prefix and the library's scans, checking every
+// answer against the linear model (see conversion_checks.hpp); the stack-of-strings model would
+// take seconds. Only long expressions bring the conversion's driver what it is there for: many
+// regions, some that suit bytes and some the kernel, in turn, and more waiting operators than the
+// stack's window holds, moved out and brought back. A target apart from fuzz_convert, whose short
+// inputs run many times as fast: fuzzed in one target, the long ones would take nearly all its
+// time.
 
 #include <algorithm>
 #include <array>

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>  // posix_openpt, grantpt, unlockpt, ptsname
@@ -21,6 +22,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -359,6 +361,62 @@ TEST(Program, ConvertsAnExpressionOfMegabytes) {
     const std::string postfix = random_tree(engine, 3'000'000);
     const finished_run run = run_program(postfix + "\n");
     EXPECT_TRUE(run.output == success_output(postfix_to_prefix::convert_to_prefix(postfix)));
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+// Sets O_NONBLOCK on the descriptor's open file description, which the program then shares.
+bool make_non_blocking(int fd) {
+    // NOLINTNEXTLINE(*-vararg): fcntl's own form
+    const int flags = fcntl(fd, F_GETFL);
+    // NOLINTNEXTLINE(*-vararg): fcntl's own form
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Standard input and output that whoever started the program left non-blocking, as an event loop
+// may, are waited for: with a writer that sends the expression in small pieces, slower than the
+// program reads, and a reader that lets the result fill the pipe before it takes it in small
+// pieces, the whole answer comes, and nothing on standard error.
+TEST(Program, WaitsForNonBlockingInputAndOutput) {
+#if defined(POSTFIX_TO_PREFIX_PORTABLE)
+    GTEST_SKIP() << "a portable build reads and writes through the standard library's streams, "
+                    "which fail on a non-blocking descriptor";
+#endif
+    std::mt19937_64 engine(33);
+    const std::string postfix = random_tree(engine, 100'000);  // three times a pipe's 64 KiB
+    const std::string input = postfix + "\n";
+    std::array<int, 2> to_program{-1, -1};
+    std::array<int, 2> from_program{-1, -1};
+    ASSERT_TRUE(open_pipe(to_program) && open_pipe(from_program));
+    ASSERT_TRUE(make_non_blocking(to_program[0]) && make_non_blocking(from_program[1]));
+    child_process child = start_program(output_kind::given, input_kind::given, {}, 0,
+                                        {to_program[0], from_program[1]});
+    close(to_program[0]);
+    close(from_program[1]);
+
+    constexpr std::size_t piece = 4096;
+    constexpr auto pause = std::chrono::microseconds(500);
+    for (std::size_t sent = 0; sent < input.size();) {
+        const ssize_t put =
+            write(to_program[1], input.data() + sent, std::min(piece, input.size() - sent));
+        if (put <= 0) {
+            break;  // the program stopped reading
+        }
+        sent += static_cast<std::size_t>(put);
+        std::this_thread::sleep_for(pause);
+    }
+    close(to_program[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the result fills the pipe
+    std::string output;
+    std::array<char, piece> buffer{};
+    for (ssize_t got = 0; (got = read(from_program[0], buffer.data(), buffer.size())) > 0;) {
+        output.append(buffer.data(), static_cast<std::size_t>(got));
+        std::this_thread::sleep_for(pause);
+    }
+    close(from_program[0]);
+    const finished_run run = finish(child, "");  // its standard error, and its exit
+    EXPECT_TRUE(output == success_output(postfix_to_prefix::convert_to_prefix(postfix)))
+        << output.size() << " bytes: " << output.substr(0, 80);
+    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exit_status, 0);
 }
 

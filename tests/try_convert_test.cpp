@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // try_convert_to_prefix, the form that reports rather than throws: in every form, its results,
-// its failures with their positions and operators, and its count of surplus expressions; that it
-// agrees with convert_to_prefix and with the model; and what the in-place form does with the
-// string's buffer.
+// its failures with their positions, operators, kinds and messages, and its count of surplus
+// expressions; that it agrees with convert_to_prefix and with the model; and what the in-place form
+// does with the string's buffer.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 namespace {
 
 using namespace std::string_literals;
+using postfix_to_prefix::conversion_error;
 using postfix_to_prefix::conversion_result;
 using postfix_to_prefix::convert_to_prefix;
 using postfix_to_prefix::malformed_expression;
@@ -175,6 +176,78 @@ INSTANTIATE_TEST_SUITE_P(
                     try_case{"a+" + left_deep_chain(100'000), malformed(2, '+')},
                     try_case{std::string(70'000, 'a') + std::string(70'000, '*'),
                              malformed(140'000, '*')}));
+
+// The kind of error and the message, as a result or an exception tells them.
+struct kind_and_message {
+    conversion_error error;
+    std::string message;
+
+    bool operator==(const kind_and_message& other) const {
+        return error == other.error && message == other.message;
+    }
+};
+
+void PrintTo(const kind_and_message& told, std::ostream* out) {
+    *out << "kind " << static_cast<int>(told.error) << ", \"" << told.message << '"';
+}
+
+kind_and_message told_by(const conversion_result& result) {
+    return {result.error(), result.message()};
+}
+
+kind_and_message told_by_convert_to_prefix(const std::string& postfix) {
+    try {
+        static_cast<void>(convert_to_prefix(postfix));
+        return {conversion_error::none, ""};
+    } catch (const malformed_expression& thrown) {
+        return {thrown.error(), thrown.what()};
+    }
+}
+
+struct error_case {
+    std::string postfix;
+    kind_and_message expected;
+};
+
+void PrintTo(const error_case& example, std::ostream* out) { *out << shown(example.postfix); }
+
+class ErrorKindAndMessage : public testing::TestWithParam<error_case> {};
+
+// The kind of error and its message, in every form, are what convert_to_prefix's exception says
+// for the same expression: its error() and its what(); none and the empty string where it
+// converts, surplus or not.
+TEST_P(ErrorKindAndMessage, AreTheExceptionsInEveryForm) {
+    const auto& [postfix, expected] = GetParam();
+    for (const try_form form : all_try_forms) {
+        if (form_takes(form, postfix)) {
+            EXPECT_EQ(told_by(try_in_form(form, postfix)), expected) << form_name(form);
+        }
+    }
+    EXPECT_EQ(told_by_convert_to_prefix(postfix), expected);
+}
+
+kind_and_message short_of_operands_at(char symbol, std::size_t position) {
+    return {conversion_error::missing_operand, "malformed expression: operator '"s + symbol +
+                                                   "' at position " + std::to_string(position) +
+                                                   " has fewer than two operands"};
+}
+
+// Positions of one digit and of several, with zeros among them, and one that only the check of
+// the surplus finds.
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ErrorKindAndMessage,
+    testing::Values(error_case{"ab+c*", {conversion_error::none, ""}},
+                    error_case{"abc+d", {conversion_error::none, ""}},
+                    error_case{"", {conversion_error::empty_expression, "empty expression"}},
+                    error_case{"+", short_of_operands_at('+', 1)},
+                    error_case{"ab+-", short_of_operands_at('-', 4)},
+                    error_case{"\0\0\0^^^"s, short_of_operands_at('^', 6)},
+                    error_case{"ab+c*/de", short_of_operands_at('/', 6)},
+                    error_case{"abcde+++++", short_of_operands_at('+', 10)},
+                    error_case{std::string(50, 'a') + std::string(50, '*'),
+                               short_of_operands_at('*', 100)},
+                    error_case{std::string(70'000, 'a') + std::string(70'000, '^'),
+                               short_of_operands_at('^', 140'000)}));
 
 // A random expression: one to four random trees, so that most have surplus expressions, and in
 // two of five one byte overwritten at random, which mostly breaks it.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Prints the prefix form of each postfix expression given as an argument, one per line, or why
-// it has none; refuses surplus operands, which the conversion would drop. Exits 1 if any had no
-// prefix form or had surplus. Built without exceptions: the header then declares the forms that
-// return their outcome alone.
+// Prints the prefix form of each postfix expression given as an argument, one per line, or the
+// message that says why it has none; refuses surplus operands, which the conversion would drop.
+// Exits 1 if any had no prefix form or had surplus. Built without exceptions: the header then
+// declares the forms that return their outcome alone.
 
 #include <postfix_to_prefix.hpp>
 #include <string_view>
@@ -19,15 +19,10 @@ int main(int argc, char** argv) {
         const std::string_view postfix = argv[i];
         const postfix_to_prefix::conversion_result result =
             postfix_to_prefix::try_convert_to_prefix(postfix);
-        if (!result) {
-            std::cout << postfix << ": no prefix form (";
-            if (result.position() == 0) {
-                std::cout << "empty";
-            } else {
-                std::cout << "operator '" << result.symbol() << "' at position "
-                          << result.position() << " has fewer than two operands";
-            }
-            std::cout << ")\n";
+        if (result.error() != postfix_to_prefix::conversion_error::none) {
+            // "ab+-: malformed expression: operator '-' at position 4 has fewer than two
+            // operands", or "empty expression": the text an exception would carry.
+            std::cout << postfix << ": " << result.message() << '\n';
             status = 1;
         } else if (result.surplus() != 0) {
             std::cout << postfix << ": " << result.surplus()

@@ -22,8 +22,14 @@ void read_bytes_as_they_are(int fd);
 void widen_pipe(int fd) noexcept;
 
 // Reads up to `count` bytes, at least one unless at the end of input (then 0), waiting for them
-// as read(2) does. Throws std::ios_base::failure with the system's reason when the read fails.
+// as read(2) does, on a descriptor that its owner made non-blocking too. Throws
+// std::ios_base::failure with the system's reason when the read fails.
 std::size_t read_some(int fd, char* into, std::size_t count);
+
+// Writes all `count` bytes, waiting for room as write(2) does, on a descriptor that its owner
+// made non-blocking too. False when a write fails, with errno saying why (0 where the system gave
+// no reason).
+bool write_all(int fd, const char* from, std::size_t count);
 
 // How many bytes can be read without waiting, when the system can tell: the rest of a file, what
 // a pipe holds.

@@ -75,4 +75,47 @@ descriptor_buffer::pos_type descriptor_buffer::seekoff(off_type offset, std::ios
     return pos_type{static_cast<off_type>(*moved_to)};
 }
 
+bool descriptor_output_buffer::write_buffered() {
+    const auto held = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return held == 0 || write_all(fd_, buffer_.data(), held);
+}
+
+descriptor_output_buffer::int_type descriptor_output_buffer::overflow(int_type byte) {
+    if (!write_buffered()) {
+        return traits_type::eof();
+    }
+    if (traits_type::eq_int_type(byte, traits_type::eof())) {
+        return traits_type::not_eof(byte);
+    }
+    *pptr() = traits_type::to_char_type(byte);
+    pbump(1);
+    return byte;
+}
+
+// What fits is held; otherwise what is held is written, and then the bytes themselves, if they
+// would fill the buffer, straight from the caller's memory.
+std::streamsize descriptor_output_buffer::xsputn(const char_type* from, std::streamsize count) {
+    if (count <= 0) {
+        return 0;
+    }
+    const auto wanted = static_cast<std::size_t>(count);
+    if (wanted <= static_cast<std::size_t>(epptr() - pptr())) {
+        std::memcpy(pptr(), from, wanted);
+        pbump(static_cast<int>(wanted));
+        return count;
+    }
+    if (!write_buffered()) {
+        return 0;
+    }
+    if (wanted < buffer_.size()) {
+        std::memcpy(pptr(), from, wanted);
+        pbump(static_cast<int>(wanted));
+        return count;
+    }
+    return write_all(fd_, from, wanted) ? count : 0;
+}
+
+int descriptor_output_buffer::sync() { return write_buffered() ? 0 : -1; }
+
 }  // namespace postfix_to_prefix

@@ -39,4 +39,36 @@ class descriptor_buffer : public std::streambuf {
     std::array<char, short_word_piece> buffer_{};
 };
 
+// A stream buffer that writes a file descriptor, the same on every standard library, and that
+// waits for room on a descriptor that its owner made non-blocking, where the standard library's
+// own fails (see write_all):
+// - it holds up to 8 KiB until it is flushed, and writes what does not fit straight from the
+//   caller's memory, so that a long result is not copied;
+// - a failed write makes the stream bad, with errno saying why, as the standard library's does.
+// Flushed on destruction, as the standard library's are; a stream that uses it is flushed first.
+class descriptor_output_buffer : public std::streambuf {
+  public:
+    explicit descriptor_output_buffer(int fd) : fd_(fd) {
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+    }
+    descriptor_output_buffer(const descriptor_output_buffer&) = delete;
+    descriptor_output_buffer& operator=(const descriptor_output_buffer&) = delete;
+    descriptor_output_buffer(descriptor_output_buffer&&) = delete;
+    descriptor_output_buffer& operator=(descriptor_output_buffer&&) = delete;
+    ~descriptor_output_buffer() override { static_cast<void>(write_buffered()); }
+
+  protected:
+    int_type overflow(int_type byte) override;
+    std::streamsize xsputn(const char_type* from, std::streamsize count) override;
+    int sync() override;
+
+  private:
+    // Writes what is held, and empties the buffer; false when the write fails.
+    bool write_buffered();
+
+    int fd_;
+    static constexpr std::size_t buffer_size = 8192;
+    std::array<char, buffer_size> buffer_{};
+};
+
 }  // namespace postfix_to_prefix

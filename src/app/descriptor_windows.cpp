@@ -45,6 +45,24 @@ std::size_t read_some(int fd, char* into, std::size_t count) {
     return static_cast<std::size_t>(got);
 }
 
+bool write_all(int fd, const char* from, std::size_t count) {
+    const unsigned most = INT_MAX;  // _write, as _read, returns an int
+    std::size_t written = 0;
+    while (written < count) {
+        const std::size_t left = count - written;
+        const int put =
+            _write(fd, from + written, left < most ? static_cast<unsigned>(left) : most);
+        if (put <= 0) {
+            if (put == 0) {
+                errno = 0;  // nothing written, and no reason given
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 std::optional<std::size_t> bytes_ready(int fd) {
     const HANDLE handle = handle_of(fd);
     switch (GetFileType(handle)) {

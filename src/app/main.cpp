@@ -133,16 +133,24 @@ int main() {
     // read and write whole buffers instead of one byte at a time.
     std::ios::sync_with_stdio(false);
     std::unique_ptr<std::streambuf> input_buffer;
+    std::unique_ptr<std::streambuf> output_buffer;
     try {
         input_buffer = postfix_to_prefix::make_standard_input_buffer();
+        output_buffer = postfix_to_prefix::make_standard_output_buffer();
     } catch (const std::bad_alloc&) {
         return report_failure("out of memory");
     }
-    std::streambuf* const library_buffer =
+    std::streambuf* const library_input_buffer =
         input_buffer ? std::cin.rdbuf(input_buffer.get()) : nullptr;
+    std::streambuf* const library_output_buffer =
+        output_buffer ? std::cout.rdbuf(output_buffer.get()) : nullptr;
     const int status = run_dialogue();
+    // The streams outlive the buffers. Every answer has flushed standard output already.
+    if (output_buffer) {
+        std::cout.rdbuf(library_output_buffer);
+    }
     if (input_buffer) {
-        std::cin.rdbuf(library_buffer);  // std::cin outlives the buffer
+        std::cin.rdbuf(library_input_buffer);
     }
     return status;
 }

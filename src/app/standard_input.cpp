@@ -17,4 +17,9 @@ std::unique_ptr<std::streambuf> make_standard_input_buffer() {
     return std::make_unique<descriptor_buffer>(standard_input);
 }
 
+std::unique_ptr<std::streambuf> make_standard_output_buffer() {
+    constexpr int standard_output = 1;
+    return std::make_unique<descriptor_output_buffer>(standard_output);
+}
+
 }  // namespace postfix_to_prefix

@@ -12,4 +12,9 @@ namespace postfix_to_prefix {
 // system. None in a portable build, which reads through std::cin's own buffer.
 std::unique_ptr<std::streambuf> make_standard_input_buffer();
 
+// The buffer that the program writes standard output through, installed behind std::cout: a
+// descriptor_output_buffer, which waits on a non-blocking descriptor rather than failing. None in
+// a portable build, which writes through std::cout's own buffer.
+std::unique_ptr<std::streambuf> make_standard_output_buffer();
+
 }  // namespace postfix_to_prefix

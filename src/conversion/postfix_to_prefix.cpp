@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,12 +40,39 @@ namespace {
 
 using result_access = detail::conversion_result_access;
 
+// The number in decimal, written here, by index, rather than by std::to_string or std::to_chars:
+// libstdc++ takes their table of digits from a static of a function template, a GNU-unique
+// object, as an unoptimized build takes the comparison of string iterators from an inline
+// variable (std::__detail::__synth3way); one such object in a shared object that links this
+// library keeps it from being unloaded.
+std::string decimal(std::size_t number) {
+    constexpr std::size_t base = 10;
+    std::string digits(std::numeric_limits<std::size_t>::digits10 + 1, '0');
+    std::size_t first = digits.size();
+    do {
+        --first;
+        digits[first] = static_cast<char>('0' + number % base);
+        number /= base;
+    } while (number != 0);
+    digits.erase(0, first);
+    return digits;
+}
+
+// What malformed_expression::what() and conversion_result::message() read for a failure at
+// `position`, counted from 1, the operator there; 0 for the empty expression. Appended piece by
+// piece: operator+ on strings is a function template of the standard library's, visible in every
+// module, that a compiler may leave out of line and so export from a shared object that links
+// this library, where std::string's members come instantiated with the standard library.
 std::string message_for(std::size_t position, char symbol) {
     if (position == 0) {
         return "empty expression";
     }
-    return "malformed expression: operator '" + std::string(1, symbol) + "' at position " +
-           std::to_string(position) + " has fewer than two operands";
+    std::string message = "malformed expression: operator '";
+    message.append(1, symbol)
+        .append("' at position ")
+        .append(decimal(position))
+        .append(" has fewer than two operands");
+    return message;
 }
 
 // What postfix_expr[0, end) holds, read as a stack of complete sub-expressions: the position,
@@ -112,6 +140,13 @@ malformed_expression::malformed_expression(std::size_t position, char symbol)
     : std::invalid_argument(message_for(position, symbol)), position_(position), symbol_(symbol) {}
 
 malformed_expression::~malformed_expression() = default;
+
+std::string conversion_result::message() const {
+    if (converted_) {
+        return {};
+    }
+    return message_for(position_, symbol_);
+}
 
 conversion_result try_convert_to_prefix(std::string_view postfix_expr) {
     if (postfix_expr.empty()) {

@@ -10,13 +10,13 @@
 //     if (const auto result = postfix_to_prefix::try_convert_to_prefix("ab+c*")) {
 //         std::cout << result.prefix() << '\n';  // *+abc
 //     } else {
-//         std::cerr << "no prefix form: position " << result.position() << '\n';
+//         std::cerr << result.message() << '\n';  // also result.error(), result.position()
 //     }
 //
 //     try {
 //         std::cout << postfix_to_prefix::convert_to_prefix("ab+c*") << '\n';  // *+abc
 //     } catch (const postfix_to_prefix::malformed_expression& error) {
-//         std::cerr << error.what() << '\n';  // also error.position(), error.symbol()
+//         std::cerr << error.what() << '\n';  // also error.error(), error.position()
 //     }
 //
 // Two families of the same conversion: try_convert_to_prefix returns its outcome, the prefix form
@@ -79,6 +79,14 @@ namespace postfix_to_prefix {
     return symbol == '+' || symbol == '-' || symbol == '*' || symbol == '/' || symbol == '^';
 }
 
+// Why an expression has no prefix form, or none when it has one: the same in a result of
+// try_convert_to_prefix and in malformed_expression. Its values stay as numbered here.
+enum class conversion_error : unsigned char {
+    none = 0,              // converted
+    empty_expression = 1,  // no symbol at all; position() is 0
+    missing_operand = 2,   // an operator meets fewer than two operands; position() is where
+};
+
 #if defined(_MSC_VER)
 #pragma warning(push)
 #pragma warning(disable : 4275)  // a DLL's class derived from the standard library's
@@ -88,7 +96,8 @@ namespace postfix_to_prefix {
 // operands, the first such one: position() is where it stands, counted from 1, symbol() is the
 // operator, and what() reads "malformed expression: operator 'X' at position N has fewer than
 // two operands". For the empty expression, position() is 0, symbol() is '\0' and what() reads
-// "empty expression". It holds the message, as every std::invalid_argument does, and the two
+// "empty expression". error() tells the two apart: missing_operand or empty_expression, never
+// none. It holds the message, as every std::invalid_argument does, and the two
 // values; copying it never throws. Its type information, which a catch matches, is the library's
 // own and visible to every module, so that an error thrown in one shared library is caught as
 // malformed_expression in another.
@@ -105,6 +114,10 @@ class POSTFIX_TO_PREFIX_EXPORT_CLASS malformed_expression : public std::invalid_
 
     [[nodiscard]] std::size_t position() const noexcept { return position_; }
     [[nodiscard]] char symbol() const noexcept { return symbol_; }
+    [[nodiscard]] conversion_error error() const noexcept {
+        return position_ == 0 ? conversion_error::empty_expression
+                              : conversion_error::missing_operand;
+    }
 
   private:
     std::size_t position_;
@@ -143,6 +156,22 @@ class [[nodiscard]] conversion_result {
     // expression was not converted. A caller that refuses surplus operands refuses a result
     // whose surplus() is not 0.
     [[nodiscard]] std::size_t surplus() const noexcept { return surplus_; }
+
+    // Why there is no prefix form: empty_expression or missing_operand; none when the expression
+    // was converted. Told by what the result already holds, so that it costs nothing to keep.
+    [[nodiscard]] conversion_error error() const noexcept {
+        if (converted_) {
+            return conversion_error::none;
+        }
+        return position_ == 0 ? conversion_error::empty_expression
+                              : conversion_error::missing_operand;
+    }
+
+    // The text that malformed_expression's what() gives for the same failure, "malformed
+    // expression: operator '-' at position 4 has fewer than two operands" or "empty expression";
+    // the empty string when the expression was converted. Made at each call, so that a caller
+    // without exceptions has it too; it throws only std::bad_alloc.
+    [[nodiscard]] POSTFIX_TO_PREFIX_EXPORT std::string message() const;
 
   private:
     friend struct detail::conversion_result_access;
