@@ -26,6 +26,11 @@ bool in_turn(const char* /*region*/, std::size_t /*length*/, bool last_by_kernel
 
 std::vector<named_kernel> kernels_to_check() {
     std::vector<named_kernel> kernels;
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_AVX512_KERNEL)
+    if (processor_has_avx512_vbmi2()) {
+        kernels.push_back({"avx512", scan_blocks_avx512});
+    }
+#endif
 #if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
     if (processor_has_ssse3()) {
         kernels.push_back({"ssse3", scan_blocks_ssse3});
@@ -33,6 +38,9 @@ std::vector<named_kernel> kernels_to_check() {
 #endif
 #if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
     kernels.push_back({"neon", scan_blocks_neon});
+#endif
+#if defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE)
+    kernels.push_back({"avx512-portable", avx512_portable::scan_blocks_avx512});
 #endif
     kernels.push_back({"generic", scan_blocks_generic});
     return kernels;

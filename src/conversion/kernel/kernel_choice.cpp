@@ -7,7 +7,8 @@
 #include "kernel/kernel.hpp"
 #include "kernel/processor.hpp"
 
-#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && !defined(__SSSE3__)
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && \
+    (!defined(__SSSE3__) || defined(POSTFIX_TO_PREFIX_AVX512_KERNEL))
 #if defined(_MSC_VER)
 #include <intrin.h>  // __cpuid
 #else
@@ -41,7 +42,46 @@ bool processor_has_ssse3() noexcept {
 }
 #endif
 
+#if defined(POSTFIX_TO_PREFIX_AVX512_KERNEL)
+// CPUID's leaf 7 tells what the processor has: in EBX, AVX512F (bit 16), BMI2 (8), AVX512BW (30)
+// and AVX512VL (31); in ECX, AVX512VBMI (1) and AVX512VBMI2 (6); leaf 1's ECX, POPCNT (23) and
+// OSXSAVE (27). The operating system must also save what the kernel uses on a switch of
+// threads, which XGETBV's XCR0 tells: the SSE and AVX state (bits 1 and 2), the mask registers
+// (5), the upper halves of zmm0-15 (6) and zmm16-31 (7). The build has GCC or Clang here
+// (processor.hpp), whose <cpuid.h> has both leaves; XGETBV is written out, as it would need the
+// XSAVE flag.
+bool processor_has_avx512_vbmi2() noexcept {
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    constexpr unsigned popcnt_bit = 1U << 23U;
+    constexpr unsigned osxsave_bit = 1U << 27U;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 ||
+        (ecx & (popcnt_bit | osxsave_bit)) != (popcnt_bit | osxsave_bit)) {
+        return false;
+    }
+    constexpr unsigned leaf_7_ebx = (1U << 16U) | (1U << 8U) | (1U << 30U) | (1U << 31U);
+    constexpr unsigned leaf_7_ecx = (1U << 1U) | (1U << 6U);
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0 || (ebx & leaf_7_ebx) != leaf_7_ebx ||
+        (ecx & leaf_7_ecx) != leaf_7_ecx) {
+        return false;
+    }
+    unsigned xcr0_low = 0;
+    unsigned xcr0_high = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0U));
+    static_cast<void>(xcr0_high);
+    constexpr unsigned saved_state = (1U << 1U) | (1U << 2U) | (1U << 5U) | (1U << 6U) | (1U << 7U);
+    return (xcr0_low & saved_state) == saved_state;
+}
+#endif
+
 kernel_scan fastest_kernel() noexcept {
+#if defined(POSTFIX_TO_PREFIX_AVX512_KERNEL)
+    if (processor_has_avx512_vbmi2()) {
+        return scan_blocks_avx512;
+    }
+#endif
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
     if (processor_has_ssse3()) {
         return scan_blocks_ssse3;
