@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -74,6 +75,27 @@ scan_outcome in_place(const Scan& scan, const std::string& postfix_expr) {
     return outcome;
 }
 
+// One kernel against the reference scan, into its own buffer and in place, with every way of
+// taking the regions.
+testing::AssertionResult kernel_agrees(const named_kernel& kernel, const std::string& postfix_expr,
+                                       const scan_outcome& expected) {
+    for (const region_policy policy :
+         {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
+        const auto scan = [&kernel, policy](const char* input, std::size_t length,
+                                            char* result_end) {
+            return convert_by_kernel(kernel.scan, input, length, result_end, policy);
+        };
+        if (into_own_buffer(scan, postfix_expr) != expected ||
+            in_place(scan, postfix_expr) != expected) {
+            return testing::AssertionFailure()
+                   << "the " << kernel.name << " kernel differs from the reference scan on a "
+                   << postfix_expr.size() << "-byte expression, region policy "
+                   << static_cast<int>(policy);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult scans_agree(const std::string& postfix_expr) {
     const scan_outcome expected = into_own_buffer(reference_scan, postfix_expr);
     const auto agrees = [&](const auto& scan) {
@@ -86,16 +108,9 @@ testing::AssertionResult scans_agree(const std::string& postfix_expr) {
                << postfix_expr.size() << "-byte expression";
     }
     for (const named_kernel& kernel : kernels_to_check()) {
-        for (const region_policy policy :
-             {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
-            if (!agrees([&kernel, policy](const char* input, std::size_t length, char* result_end) {
-                    return convert_by_kernel(kernel.scan, input, length, result_end, policy);
-                })) {
-                return testing::AssertionFailure()
-                       << "the " << kernel.name << " kernel differs from the reference scan on a "
-                       << postfix_expr.size() << "-byte expression, region policy "
-                       << static_cast<int>(policy);
-            }
+        const testing::AssertionResult agreement = kernel_agrees(kernel, postfix_expr, expected);
+        if (!agreement) {
+            return agreement;
         }
     }
     return testing::AssertionSuccess();
@@ -300,7 +315,10 @@ TEST(Kernels, EachKernelListedRunsItsOwnScan) {
             << kernels[i].name;
     }
 #if defined(POSTFIX_TO_PREFIX_EXPECTED_KERNEL)
-    EXPECT_EQ(kernels.front().name, POSTFIX_TO_PREFIX_EXPECTED_KERNEL);
+    // The 64-byte kernel comes before it where the processor has AVX-512 VBMI2.
+    const std::size_t expected_at = kernels.front().name == "avx512" ? 1 : 0;
+    ASSERT_LT(expected_at, kernels.size());
+    EXPECT_EQ(kernels[expected_at].name, POSTFIX_TO_PREFIX_EXPECTED_KERNEL);
 #endif
 }
 
@@ -308,13 +326,139 @@ TEST(Kernels, EachKernelListedRunsItsOwnScan) {
 // is there.
 TEST(Kernels, TheLibraryRunsTheFirstKernelChecked) {
 #if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
+    // The first of the library's own: the portable copy of the 64-byte kernel and the generic
+    // kernel are the checks'.
     const std::vector<named_kernel> kernels = kernels_to_check();
+    const auto first_shipped =
+        std::find_if(kernels.begin(), kernels.end(), [](const named_kernel& kernel) {
+            return kernel.name != "avx512-portable" && kernel.name != "generic";
+        });
     const postfix_to_prefix::detail::kernel_scan expected =
-        kernels.size() > 1 ? kernels.front().scan : nullptr;
+        first_shipped != kernels.end() ? first_shipped->scan : nullptr;
     EXPECT_EQ(postfix_to_prefix::detail::fastest_kernel(), expected);
 #else
     GTEST_SKIP() << "this build has no block kernels: the library converts by bytes alone";
 #endif
+}
+
+// The 64-byte kernel's copies that this build has and this processor runs: the native one where
+// the processor has AVX-512 VBMI2, the portable one where the build has it. Each test of the
+// kernel says which ran, and skips, saying why, where neither can.
+std::vector<named_kernel> avx512_kernels() {
+    std::vector<named_kernel> copies;
+    for (const named_kernel& kernel : kernels_to_check()) {
+        if (kernel.name == "avx512" || kernel.name == "avx512-portable") {
+            copies.push_back(kernel);
+        }
+    }
+    return copies;
+}
+
+std::string how_avx512_ran(const std::vector<named_kernel>& copies) {
+    std::string how;
+    for (const named_kernel& kernel : copies) {
+        how += kernel.name == "avx512" ? "natively; " : "through the portable forms (SIMDe); ";
+    }
+    return how;
+}
+
+#define SKIP_WITHOUT_AVX512(copies)                                                               \
+    do {                                                                                          \
+        if ((copies).empty()) {                                                                   \
+            GTEST_SKIP() << "the 64-byte AVX-512 kernel cannot run here: the processor lacks "    \
+                            "AVX-512 VBMI2 (or the build has no native copy), and the build has " \
+                            "no portable copy (that needs GCC, x86-64 and libsimde-dev)";         \
+        }                                                                                         \
+        std::cout << "the 64-byte kernel ran " << how_avx512_ran(copies) << "\n";                 \
+    } while (false)
+
+testing::AssertionResult avx512_agrees(const std::vector<named_kernel>& copies,
+                                       const std::string& postfix_expr) {
+    const scan_outcome expected = into_own_buffer(reference_scan, postfix_expr);
+    for (const named_kernel& kernel : copies) {
+        const testing::AssertionResult agreement = kernel_agrees(kernel, postfix_expr, expected);
+        if (!agreement) {
+            return agreement;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Every shape at lengths around the kernel's 64-byte blocks, a group of eight blocks, and the
+// region's edges, where the bytes in front of the last whole block go one by one.
+TEST(Avx512Kernel, AgreesOnEveryShapeAroundBlockAndRegionEdges) {
+    const std::vector<named_kernel> copies = avx512_kernels();
+    SKIP_WITHOUT_AVX512(copies);
+    std::vector<std::size_t> lengths;
+    for (const std::size_t edge : {std::size_t{64}, std::size_t{128}, std::size_t{192},
+                                   std::size_t{512}, region_length, region_length + 64}) {
+        for (std::size_t length = edge - 2; length <= edge + 2; ++length) {
+            lengths.push_back(length);
+        }
+    }
+    for (const std::string_view shape :
+         {"left-deep", "right-deep", "left-deep-plus", "right-deep-plus", "balanced", "random",
+          "mixed", "tree-into-chain", "chain-into-tree"}) {
+        for (const std::size_t length : lengths) {
+            ASSERT_TRUE(avx512_agrees(copies, expression_of_shape(shape, length).value()))
+                << shape << ", " << length << " bytes";
+        }
+    }
+}
+
+// What makes a block leave its fast path, or end the scan inside it: each case where the kernel
+// must stop exactly where the byte scan stops, or hand the block to the one-byte step, and leave
+// the same state. Each case comes with trees of 64 lengths after the point that matters, so that
+// it falls at every place in a block.
+TEST(Avx512Kernel, AgreesWhereABlockLeavesItsFastPath) {
+    const std::vector<named_kernel> copies = avx512_kernels();
+    SKIP_WITHOUT_AVX512(copies);
+    std::mt19937_64 engine(31);
+    const std::string long_tree = random_tree(engine, 3 * region_length);
+    std::string malformed = long_tree;
+    malformed[malformed.size() / 3] = '*';
+    const std::size_t past_window = stack_window + region_length;
+    const std::string deep_chain = right_deep_chain(past_window, "+");
+    for (std::size_t operators = 300; operators < 332; ++operators) {
+        const std::string tree = random_tree(engine, operators);
+        const std::string other_tree = random_tree(engine, operators + 1);
+        std::string high_bytes = tree;
+        for (std::size_t i = 0; i < high_bytes.size(); ++i) {
+            if (!postfix_to_prefix::is_operator(high_bytes[i])) {
+                high_bytes[i] = static_cast<char>(0x80 + i % 0x80);
+            }
+        }
+        for (const auto& [name, postfix_expr] : {
+                 // The last operand completes the expression in the middle of a block.
+                 std::pair<std::string, std::string>{"surplus operands in front", "xyz" + tree},
+                 {"a surplus operand in front", "x" + other_tree},
+                 {"a surplus expression in front", tree + other_tree},
+                 {"an operator short", tree.substr(0, tree.size() - 1)},
+                 {"an operand short", tree.substr(1) + "/"},
+                 {"operands of every high byte", high_bytes},
+                 // A block whose operand completes more than 63 marked waiting operators: a
+                 // left-deep chain's marked operators on an unmarked one, then a tree.
+                 {"a block that completes more than 63",
+                  other_tree + "x" + left_deep_chain(200, "+") + tree + "*-"},
+                 // 64 operands at once on 64 unmarked waiting operators and more.
+                 {"a block of 64 operands on a tree", tree + right_deep_chain(300, "-") + "/"},
+             }) {
+            ASSERT_TRUE(avx512_agrees(copies, postfix_expr)) << name << ", " << operators;
+        }
+    }
+    for (const auto& [name, postfix_expr] : {
+             std::pair<std::string, std::string>{"a surplus expression in front of a long tree",
+                                                 long_tree + long_tree},
+             {"malformed in the middle", malformed},
+             {"a block of 64 operands", right_deep_chain(300, "-")},
+             // Trees above a chain deeper than the window, whose outer operators the driver
+             // moves out: the window empties while operators wait outside it.
+             {"a tree on a chain past the window", deep_chain.substr(0, past_window + 1) +
+                                                       long_tree + "*" +
+                                                       deep_chain.substr(past_window + 1)},
+         }) {
+        ASSERT_TRUE(avx512_agrees(copies, postfix_expr)) << name;
+    }
 }
 
 using postfix_to_prefix::detail::region_suits_bytes;
