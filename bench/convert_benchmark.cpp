@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -111,10 +113,19 @@ void every_region_by_kernel(benchmark::State& state, const std::string& shape,
     });
 }
 
-// With the processor's fastest kernel (the generic one where the build has no vector kernel): its
-// name is the benchmark's label.
+// With the processor's fastest kernel, the one that the library runs (fastest_kernel(): "avx512"
+// where the processor has AVX-512 VBMI2), or the generic one where the build has no vector
+// kernel: its name is the benchmark's label. Never the 64-byte kernel's portable copy, which is
+// the checks' alone.
 void fastest_kernel(benchmark::State& state, const std::string& shape) {
-    every_region_by_kernel(state, shape, postfix_to_prefix::detail::kernels_to_check().front());
+    const std::vector<postfix_to_prefix::detail::named_kernel> kernels =
+        postfix_to_prefix::detail::kernels_to_check();
+    const postfix_to_prefix::detail::kernel_scan library_kernel =
+        postfix_to_prefix::detail::fastest_kernel();
+    const auto runs = std::find_if(
+        kernels.begin(), kernels.end(),
+        [library_kernel](const auto& kernel) { return kernel.scan == library_kernel; });
+    every_region_by_kernel(state, shape, runs != kernels.end() ? *runs : kernels.back());
 }
 
 // With the generic kernel, the block kernel in plain C++.
