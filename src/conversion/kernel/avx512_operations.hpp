@@ -86,16 +86,22 @@ inline __m512i vector_of(const vector_lanes& lanes) noexcept {
 // NOLINTBEGIN(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp,
 // readability-identifier-naming): the intrinsics' own names
 #undef _mm512_mask_compress_epi8
+// Without a branch per lane, which the masks' random bits would mispredict half the time: every
+// lane is written, to where the next kept one goes, and one byte past the vector takes the last.
 inline __m512i _mm512_mask_compress_epi8(__m512i src, std::uint64_t k, __m512i a) noexcept {
-    vector_lanes out = lanes_of(src);
+    std::uint8_t out[65];  // NOLINT(*-avoid-c-arrays): the vector's bytes and one more
     const vector_lanes in = lanes_of(a);
+    _mm512_storeu_si512(out, src);
     std::size_t to = 0;
     for (std::size_t i = 0; i < 64; ++i) {
-        if (((k >> i) & 1U) != 0) {
-            out.byte[to++] = in.byte[i];
-        }
+        out[to] = in.byte[i];
+        to += (k >> i) & 1U;
     }
-    return vector_of(out);
+    const vector_lanes kept = lanes_of(src);
+    for (std::size_t i = to; i < 64; ++i) {
+        out[i] = kept.byte[i];
+    }
+    return _mm512_loadu_si512(out);
 }
 
 #undef _mm512_maskz_compress_epi8
@@ -104,14 +110,16 @@ inline __m512i _mm512_maskz_compress_epi8(std::uint64_t k, __m512i a) noexcept {
 }
 
 #undef _mm512_mask_expand_epi8
+// Without a branch per lane, as above: each lane takes the next byte of `a` or keeps its own.
 inline __m512i _mm512_mask_expand_epi8(__m512i src, std::uint64_t k, __m512i a) noexcept {
+    std::uint8_t in[65] = {};  // NOLINT(*-avoid-c-arrays): the vector's bytes and one more
+    _mm512_storeu_si512(in, a);
     vector_lanes out = lanes_of(src);
-    const vector_lanes in = lanes_of(a);
     std::size_t from = 0;
     for (std::size_t i = 0; i < 64; ++i) {
-        if (((k >> i) & 1U) != 0) {
-            out.byte[i] = in.byte[from++];
-        }
+        const auto taken = static_cast<std::size_t>((k >> i) & 1U);
+        out.byte[i] = taken != 0 ? in[from] : out.byte[i];
+        from += taken;
     }
     return vector_of(out);
 }
