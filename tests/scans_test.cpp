@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -300,6 +301,13 @@ TEST(ScansAgreeOnEveryBlock, OnEveryPatternOfTheInnermostMarks) {
     }
 }
 
+// The first kernel listed, but for the 64-byte kernel, which comes before it where the processor
+// has AVX-512 VBMI2.
+std::string_view processor_family_kernel(const std::vector<named_kernel>& kernels) {
+    const std::size_t at = kernels.size() > 1 && kernels.front().name == "avx512" ? 1 : 0;
+    return kernels[at].name;
+}
+
 // The kernels listed are each a scan of its own, the generic one last; a build for x86-64 or
 // AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
@@ -315,10 +323,7 @@ TEST(Kernels, EachKernelListedRunsItsOwnScan) {
             << kernels[i].name;
     }
 #if defined(POSTFIX_TO_PREFIX_EXPECTED_KERNEL)
-    // The 64-byte kernel comes before it where the processor has AVX-512 VBMI2.
-    const std::size_t expected_at = kernels.front().name == "avx512" ? 1 : 0;
-    ASSERT_LT(expected_at, kernels.size());
-    EXPECT_EQ(kernels[expected_at].name, POSTFIX_TO_PREFIX_EXPECTED_KERNEL);
+    EXPECT_EQ(processor_family_kernel(kernels), POSTFIX_TO_PREFIX_EXPECTED_KERNEL);
 #endif
 }
 
@@ -362,16 +367,6 @@ std::string how_avx512_ran(const std::vector<named_kernel>& copies) {
     return how;
 }
 
-#define SKIP_WITHOUT_AVX512(copies)                                                               \
-    do {                                                                                          \
-        if ((copies).empty()) {                                                                   \
-            GTEST_SKIP() << "the 64-byte AVX-512 kernel cannot run here: the processor lacks "    \
-                            "AVX-512 VBMI2 (or the build has no native copy), and the build has " \
-                            "no portable copy (that needs GCC, x86-64 and libsimde-dev)";         \
-        }                                                                                         \
-        std::cout << "the 64-byte kernel ran " << how_avx512_ran(copies) << "\n";                 \
-    } while (false)
-
 testing::AssertionResult avx512_agrees(const std::vector<named_kernel>& copies,
                                        const std::string& postfix_expr) {
     const scan_outcome expected = into_own_buffer(reference_scan, postfix_expr);
@@ -384,11 +379,24 @@ testing::AssertionResult avx512_agrees(const std::vector<named_kernel>& copies,
     return testing::AssertionSuccess();
 }
 
-// Every shape at lengths around the kernel's 64-byte blocks, a group of eight blocks, and the
-// region's edges, where the bytes in front of the last whole block go one by one.
-TEST(Avx512Kernel, AgreesOnEveryShapeAroundBlockAndRegionEdges) {
+// The 64-byte kernel's tests: each says which copies ran, or skips, saying why none could.
+class Avx512Kernel : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (copies.empty()) {
+            GTEST_SKIP() << "the 64-byte AVX-512 kernel cannot run here: the processor lacks "
+                            "AVX-512 VBMI2 (or the build has no native copy), and the build has "
+                            "no portable copy (that needs GCC, x86-64 and libsimde-dev)";
+        }
+        std::cout << "the 64-byte kernel ran " << how_avx512_ran(copies) << "\n";
+    }
+
     const std::vector<named_kernel> copies = avx512_kernels();
-    SKIP_WITHOUT_AVX512(copies);
+};
+
+// Lengths around the kernel's 64-byte blocks, a group of eight blocks, and the region's edges,
+// where the bytes in front of the last whole block go one by one.
+std::vector<std::size_t> lengths_around_block_edges() {
     std::vector<std::size_t> lengths;
     for (const std::size_t edge : {std::size_t{64}, std::size_t{128}, std::size_t{192},
                                    std::size_t{512}, region_length, region_length + 64}) {
@@ -396,66 +404,91 @@ TEST(Avx512Kernel, AgreesOnEveryShapeAroundBlockAndRegionEdges) {
             lengths.push_back(length);
         }
     }
+    return lengths;
+}
+
+TEST_F(Avx512Kernel, AgreesOnEveryShapeAroundBlockAndRegionEdges) {
     for (const std::string_view shape :
          {"left-deep", "right-deep", "left-deep-plus", "right-deep-plus", "balanced", "random",
           "mixed", "tree-into-chain", "chain-into-tree"}) {
-        for (const std::size_t length : lengths) {
+        for (const std::size_t length : lengths_around_block_edges()) {
             ASSERT_TRUE(avx512_agrees(copies, expression_of_shape(shape, length).value()))
                 << shape << ", " << length << " bytes";
         }
     }
 }
 
+// The tree with each of its operands a high byte, 0x80-0xFF.
+std::string with_high_operands(std::string tree) {
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        if (!postfix_to_prefix::is_operator(tree[i])) {
+            tree[i] = static_cast<char>(0x80 + i % 0x80);
+        }
+    }
+    return tree;
+}
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string whole;
+    for (const std::string_view part : parts) {
+        whole += part;
+    }
+    return whole;
+}
+
 // What makes a block leave its fast path, or end the scan inside it: each case where the kernel
 // must stop exactly where the byte scan stops, or hand the block to the one-byte step, and leave
-// the same state. Each case comes with trees of 64 lengths after the point that matters, so that
-// it falls at every place in a block.
-TEST(Avx512Kernel, AgreesWhereABlockLeavesItsFastPath) {
-    const std::vector<named_kernel> copies = avx512_kernels();
-    SKIP_WITHOUT_AVX512(copies);
+// the same state. Around two random trees, which the test gives 64 lengths, so that the point
+// that matters falls at every place in a block.
+std::vector<std::pair<std::string, std::string>> cases_leaving_the_fast_path(
+    const std::string& tree, const std::string& other_tree) {
+    return {
+        // The last operand completes the expression in the middle of a block.
+        {"surplus operands in front", joined({"xyz", tree})},
+        {"a surplus operand in front", joined({"x", other_tree})},
+        {"a surplus expression in front", joined({tree, other_tree})},
+        {"an operator short", tree.substr(0, tree.size() - 1)},
+        {"an operand short", joined({std::string_view(tree).substr(1), "/"})},
+        {"operands of every high byte", with_high_operands(tree)},
+        // A block whose operand completes more than 63 marked waiting operators: a left-deep
+        // chain's marked operators on an unmarked one, then a tree.
+        {"a block that completes more than 63",
+         joined({other_tree, "x", left_deep_chain(200, "+"), tree, "*-"})},
+        // 64 operands at once on 64 unmarked waiting operators and more.
+        {"a block of 64 operands on a tree", joined({tree, right_deep_chain(300, "-"), "/"})},
+    };
+}
+
+TEST_F(Avx512Kernel, AgreesWhereABlockLeavesItsFastPath) {
     std::mt19937_64 engine(31);
+    for (std::size_t operators = 300; operators < 332; ++operators) {
+        const std::string tree = random_tree(engine, operators);
+        const std::string other_tree = random_tree(engine, operators + 1);
+        for (const auto& [name, postfix_expr] : cases_leaving_the_fast_path(tree, other_tree)) {
+            ASSERT_TRUE(avx512_agrees(copies, postfix_expr)) << name << ", " << operators;
+        }
+    }
+}
+
+// The same on long expressions: a surplus tree, a malformed byte, a chain of 64-operand blocks,
+// and trees above a chain deeper than the window, whose outer operators the driver moves out, so
+// that the window empties while operators wait outside it.
+TEST_F(Avx512Kernel, AgreesOnLongExpressionsAndPastTheWindow) {
+    std::mt19937_64 engine(32);
     const std::string long_tree = random_tree(engine, 3 * region_length);
     std::string malformed = long_tree;
     malformed[malformed.size() / 3] = '*';
     const std::size_t past_window = stack_window + region_length;
     const std::string deep_chain = right_deep_chain(past_window, "+");
-    for (std::size_t operators = 300; operators < 332; ++operators) {
-        const std::string tree = random_tree(engine, operators);
-        const std::string other_tree = random_tree(engine, operators + 1);
-        std::string high_bytes = tree;
-        for (std::size_t i = 0; i < high_bytes.size(); ++i) {
-            if (!postfix_to_prefix::is_operator(high_bytes[i])) {
-                high_bytes[i] = static_cast<char>(0x80 + i % 0x80);
-            }
-        }
-        for (const auto& [name, postfix_expr] : {
-                 // The last operand completes the expression in the middle of a block.
-                 std::pair<std::string, std::string>{"surplus operands in front", "xyz" + tree},
-                 {"a surplus operand in front", "x" + other_tree},
-                 {"a surplus expression in front", tree + other_tree},
-                 {"an operator short", tree.substr(0, tree.size() - 1)},
-                 {"an operand short", tree.substr(1) + "/"},
-                 {"operands of every high byte", high_bytes},
-                 // A block whose operand completes more than 63 marked waiting operators: a
-                 // left-deep chain's marked operators on an unmarked one, then a tree.
-                 {"a block that completes more than 63",
-                  other_tree + "x" + left_deep_chain(200, "+") + tree + "*-"},
-                 // 64 operands at once on 64 unmarked waiting operators and more.
-                 {"a block of 64 operands on a tree", tree + right_deep_chain(300, "-") + "/"},
-             }) {
-            ASSERT_TRUE(avx512_agrees(copies, postfix_expr)) << name << ", " << operators;
-        }
-    }
+    const std::string_view chain_view = deep_chain;
     for (const auto& [name, postfix_expr] : {
              std::pair<std::string, std::string>{"a surplus expression in front of a long tree",
-                                                 long_tree + long_tree},
+                                                 joined({long_tree, long_tree})},
              {"malformed in the middle", malformed},
              {"a block of 64 operands", right_deep_chain(300, "-")},
-             // Trees above a chain deeper than the window, whose outer operators the driver
-             // moves out: the window empties while operators wait outside it.
-             {"a tree on a chain past the window", deep_chain.substr(0, past_window + 1) +
-                                                       long_tree + "*" +
-                                                       deep_chain.substr(past_window + 1)},
+             {"a tree on a chain past the window",
+              joined({chain_view.substr(0, past_window + 1), long_tree, "*",
+                      chain_view.substr(past_window + 1)})},
          }) {
         ASSERT_TRUE(avx512_agrees(copies, postfix_expr)) << name;
     }

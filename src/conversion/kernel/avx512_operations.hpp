@@ -38,6 +38,7 @@
 namespace postfix_to_prefix::detail::POSTFIX_TO_PREFIX_AVX512_COPY {
 
 // Bits of a word picked by a mask, packed low (pext), and low bits spread to a mask's bits (pdep).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the word, then the mask, as pext has them
 inline std::uint64_t extract_bits(std::uint64_t word, std::uint64_t mask) noexcept {
 #if defined(__BMI2__)
     return _pext_u64(word, mask);
@@ -52,6 +53,7 @@ inline std::uint64_t extract_bits(std::uint64_t word, std::uint64_t mask) noexce
 #endif
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the word, then the mask, as pdep has them
 inline std::uint64_t deposit_bits(std::uint64_t word, std::uint64_t mask) noexcept {
 #if defined(__BMI2__)
     return _pdep_u64(word, mask);

@@ -146,9 +146,8 @@ __m512i leaves_of_operators(__m512i before, std::uint64_t operators,
                             std::uint64_t& landing) noexcept {
     const __m512i beyond = bytes_vector(unreached);
     constexpr unsigned tables = 6;
-    // minimums[b]: of lanes (i - 2^b, i]
-    __m512i
-        minimums[tables];  // NOLINT(*-avoid-c-arrays): a std::array drops the vector's alignment
+    // minimums[b]: of lanes (i - 2^b, i]. A std::array of vectors would drop their alignment.
+    __m512i minimums[tables];  // NOLINT(*-avoid-c-arrays)
     minimums[0] = before;
     for (unsigned b = 1; b < tables; ++b) {
         const unsigned k = 1U << (b - 1);
