@@ -119,8 +119,12 @@ void every_region_by_kernel(benchmark::State& state, const std::string& shape,
 void fastest_kernel(benchmark::State& state, const std::string& shape) {
     const std::vector<postfix_to_prefix::detail::named_kernel> kernels =
         postfix_to_prefix::detail::kernels_to_check();
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
     const postfix_to_prefix::detail::kernel_scan library_kernel =
         postfix_to_prefix::detail::fastest_kernel();
+#else
+    const postfix_to_prefix::detail::kernel_scan library_kernel = nullptr;
+#endif
     const auto runs = std::find_if(
         kernels.begin(), kernels.end(),
         [library_kernel](const auto& kernel) { return kernel.scan == library_kernel; });

@@ -386,7 +386,8 @@ class Avx512Kernel : public testing::Test {
         if (copies.empty()) {
             GTEST_SKIP() << "the 64-byte AVX-512 kernel cannot run here: the processor lacks "
                             "AVX-512 VBMI2 (or the build has no native copy), and the build has "
-                            "no portable copy (that needs GCC, x86-64 and libsimde-dev)";
+                            "no portable copy (that needs GCC, x86-64, the block scan and "
+                            "libsimde-dev)";
         }
         std::cout << "the 64-byte kernel ran " << how_avx512_ran(copies) << "\n";
     }
