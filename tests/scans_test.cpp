@@ -2,8 +2,9 @@
 // Every block kernel, and the driver with every region by bytes, against the reference scan,
 // which each must match byte for byte: on every shape, on malformed expressions and surplus
 // operands, at lengths around the 4-byte blocks and 16 KiB regions, into a buffer of its own and in
-// place, with every way of taking the regions. And the choice between a kernel and bytes, region by
-// region, from the region's bytes alone.
+// place, with every way of taking the regions; the 64-byte kernel, natively or through its
+// portable copy, also around its own blocks and wherever a block leaves its fast path. And the
+// choice between a kernel and bytes, region by region, from the region's bytes alone.
 
 #include <gtest/gtest.h>
 
