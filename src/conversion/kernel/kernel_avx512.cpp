@@ -32,6 +32,7 @@
 
 #if defined(POSTFIX_TO_PREFIX_AVX512_COPY)
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -349,16 +350,30 @@ bool take_block(kernel_state& state, const block_plan& plan) noexcept {
     return true;
 }
 
+// The blocks planned at a time, before any of them is taken. A block's own step is one chain of
+// dependent shuffles several hundred cycles long, but the steps of different blocks do not depend
+// on each other: done one after another, apart from the steps across blocks and their branches,
+// the processor overlaps them.
+constexpr std::size_t planned_ahead = 8;
+
 bool scan_blocks(scan_state& scan, std::size_t stop) noexcept {
     kernel_state state{scan.input, scan.stack, scan.unread, scan.depth, scan.written_from};
     bool complete = false;
+    std::array<block_plan, planned_ahead> plans{};
     while (!complete && state.unread - stop >= lanes) {
-        const block_plan plan =
-            plan_of_block(_mm512_loadu_si512(state.input + state.unread - lanes));
-        if (!take_block(state, plan)) {
-            const std::size_t block_stop = state.unread - lanes;
-            while (!complete && state.unread > block_stop) {
-                complete = take_byte(state);
+        const std::size_t planned = std::min((state.unread - stop) / lanes, planned_ahead);
+        for (std::size_t k = 0; k < planned; ++k) {
+            plans[k] =
+                plan_of_block(_mm512_loadu_si512(state.input + state.unread - lanes * (k + 1)));
+        }
+        // Each block leaves unread where the next one's plan begins: taken by its plan, or byte
+        // by byte, all 64 of its bytes unless the scan completes among them.
+        for (std::size_t k = 0; k < planned && !complete; ++k) {
+            if (!take_block(state, plans[k])) {
+                const std::size_t block_stop = state.unread - lanes;
+                while (!complete && state.unread > block_stop) {
+                    complete = take_byte(state);
+                }
             }
         }
     }
