@@ -126,126 +126,199 @@ struct block_plan {
     unsigned levels_completed;  // how many levels of waiting operators the block completes
 };
 
+// The blocks planned at a time, before any of them is taken, each step of the plan taken by all
+// of them before the next: a block's own step is one chain of dependent shuffles and mask round
+// trips several hundred cycles long, but the chains of different blocks are independent, so
+// each step issues eight at once. Past eight, their vectors no longer fit the 32 registers.
+constexpr std::size_t planned_ahead = 8;
+
+// The vectors of a group of blocks, one for each. A std::array of vectors would drop their
+// alignment.
+struct group_vectors {
+    __m512i of[planned_ahead];  // NOLINT(*-avoid-c-arrays)
+};
+using group_masks = std::array<std::uint64_t, planned_ahead>;
+
 // The heights after each lane, biased: lane i holds bias + the height after byte i - the height
 // before the block, from the number of operands up to and including it.
-__m512i heights_after(std::uint64_t operands) noexcept {
-    __m512i count = _mm512_maskz_mov_epi8(operands, bytes_vector(1));
+group_vectors heights_after(const group_masks& operands, std::size_t count) noexcept {
+    group_vectors heights{};
+    for (std::size_t b = 0; b < count; ++b) {
+        heights.of[b] = _mm512_maskz_mov_epi8(operands[b], bytes_vector(1));
+    }
     for (unsigned k = 1; k < lanes; k *= 2) {
-        count = _mm512_add_epi8(count, moved_up(count, k, _mm512_setzero_si512()));
+        for (std::size_t b = 0; b < count; ++b) {
+            heights.of[b] =
+                _mm512_add_epi8(heights.of[b], moved_up(heights.of[b], k, _mm512_setzero_si512()));
+        }
     }
     // bias + operands - operators = bias + 2 * count - (i + 1)
-    return _mm512_sub_epi8(_mm512_add_epi8(count, count),
-                           _mm512_sub_epi8(lane_numbers(), bytes_vector(bias - 1)));
+    for (std::size_t b = 0; b < count; ++b) {
+        heights.of[b] = _mm512_sub_epi8(_mm512_add_epi8(heights.of[b], heights.of[b]),
+                                        _mm512_sub_epi8(lane_numbers(), bytes_vector(bias - 1)));
+    }
+    return heights;
 }
 
 // Each operator's leftmost leaf: the last lane j before it whose height before it is at most the
 // operator's height before it, less 2 (the operand that raised the height to the operator's
 // level). Found by binary lifting over a table of minimums of the heights before, over windows of
 // 1, 2, 4, ... 32 lanes. The lanes whose operator completes inside the block come back in
-// `landing`, and each such operator's leaf in `leaves`.
-__m512i leaves_of_operators(__m512i before, std::uint64_t operators,
-                            std::uint64_t& landing) noexcept {
+// `landing`, and each such operator's leaf in the vector returned.
+group_vectors leaves_of_operators(const group_vectors& before, const group_masks& operators,
+                                  group_masks& landing, std::size_t count) noexcept {
     const __m512i beyond = bytes_vector(unreached);
     constexpr unsigned tables = 6;
-    // minimums[b]: of lanes (i - 2^b, i]. A std::array of vectors would drop their alignment.
-    __m512i minimums[tables];  // NOLINT(*-avoid-c-arrays)
+    // minimums[t].of[b]: block b's least height before over lanes (i - 2^t, i].
+    std::array<group_vectors, tables> minimums{};
     minimums[0] = before;
-    for (unsigned b = 1; b < tables; ++b) {
-        const unsigned k = 1U << (b - 1);
-        minimums[b] = _mm512_min_epu8(minimums[b - 1], moved_up(minimums[b - 1], k, beyond));
+    for (unsigned t = 1; t < tables; ++t) {
+        const unsigned k = 1U << (t - 1);
+        for (std::size_t b = 0; b < count; ++b) {
+            minimums[t].of[b] =
+                _mm512_min_epu8(minimums[t - 1].of[b], moved_up(minimums[t - 1].of[b], k, beyond));
+        }
     }
-    const __m512i threshold = _mm512_sub_epi8(before, bytes_vector(2));
     // The candidate, plus 64: below 64, it lies before the block, where the minimums read as
     // unreached.
-    __m512i candidate = _mm512_add_epi8(lane_numbers(), bytes_vector(lanes));
-    for (unsigned b = tables; b-- > 0;) {
-        const __m512i least = _mm512_permutex2var_epi8(beyond, candidate, minimums[b]);
-        const std::uint64_t none_there = _mm512_cmpgt_epu8_mask(least, threshold);
-        candidate = _mm512_mask_sub_epi8(candidate, none_there, candidate,
-                                         bytes_vector(static_cast<std::uint8_t>(1U << b)));
+    group_vectors candidate{};
+    for (std::size_t b = 0; b < count; ++b) {
+        candidate.of[b] = _mm512_add_epi8(lane_numbers(), bytes_vector(lanes));
     }
-    const __m512i at_candidate = _mm512_permutex2var_epi8(beyond, candidate, before);
-    landing = operators & _mm512_cmple_epu8_mask(at_candidate, threshold);
-    return _mm512_sub_epi8(candidate, bytes_vector(lanes));
+    for (unsigned t = tables; t-- > 0;) {
+        for (std::size_t b = 0; b < count; ++b) {
+            const __m512i threshold = _mm512_sub_epi8(before.of[b], bytes_vector(2));
+            const __m512i least =
+                _mm512_permutex2var_epi8(beyond, candidate.of[b], minimums[t].of[b]);
+            const std::uint64_t none_there = _mm512_cmpgt_epu8_mask(least, threshold);
+            candidate.of[b] =
+                _mm512_mask_sub_epi8(candidate.of[b], none_there, candidate.of[b],
+                                     bytes_vector(static_cast<std::uint8_t>(1U << t)));
+        }
+    }
+    for (std::size_t b = 0; b < count; ++b) {
+        const __m512i threshold = _mm512_sub_epi8(before.of[b], bytes_vector(2));
+        const __m512i at_candidate =
+            _mm512_permutex2var_epi8(beyond, candidate.of[b], before.of[b]);
+        landing[b] = operators[b] & _mm512_cmple_epu8_mask(at_candidate, threshold);
+        candidate.of[b] = _mm512_sub_epi8(candidate.of[b], bytes_vector(lanes));
+    }
+    return candidate;
 }
 
 // The own lanes' numbers in prefix order, and their keys as sorted: take them from the last to
 // the first, then sort them stably by the operand that each lands on (an operand on itself), in
 // six passes of a radix sort, one bit of the key each, by compress and expand. The lanes past the
 // own ones hold 64, whose key reads as 63, so that they stay last.
-__m512i sorted_own_lanes(__m512i keys, std::uint64_t own, __m512i& sorted_keys) noexcept {
-    __m512i order =
-        _mm512_mask_compress_epi8(bytes_vector(lanes), reversed(own), reversed_lane_numbers());
-    __m512i order_keys = _mm512_permutex2var_epi8(keys, order, bytes_vector(lanes - 1));
-    for (unsigned bit = 0; bit < 6; ++bit) {
-        const std::uint64_t ones =
-            _mm512_test_epi8_mask(order_keys, bytes_vector(static_cast<std::uint8_t>(1U << bit)));
-        const std::uint64_t above_zeros = ~lanes_below(static_cast<unsigned>(std::popcount(~ones)));
-        order = _mm512_mask_expand_epi8(_mm512_maskz_compress_epi8(~ones, order), above_zeros,
-                                        _mm512_maskz_compress_epi8(ones, order));
-        order_keys =
-            _mm512_mask_expand_epi8(_mm512_maskz_compress_epi8(~ones, order_keys), above_zeros,
-                                    _mm512_maskz_compress_epi8(ones, order_keys));
+group_vectors sorted_own_lanes(const group_vectors& keys, const group_masks& own,
+                               group_vectors& sorted_keys, std::size_t count) noexcept {
+    group_vectors order{};
+    for (std::size_t b = 0; b < count; ++b) {
+        order.of[b] = _mm512_mask_compress_epi8(bytes_vector(lanes), reversed(own[b]),
+                                                reversed_lane_numbers());
+        sorted_keys.of[b] =
+            _mm512_permutex2var_epi8(keys.of[b], order.of[b], bytes_vector(lanes - 1));
     }
-    sorted_keys = order_keys;
+    for (unsigned bit = 0; bit < 6; ++bit) {
+        for (std::size_t b = 0; b < count; ++b) {
+            const std::uint64_t ones = _mm512_test_epi8_mask(
+                sorted_keys.of[b], bytes_vector(static_cast<std::uint8_t>(1U << bit)));
+            const std::uint64_t above_zeros =
+                ~lanes_below(static_cast<unsigned>(std::popcount(~ones)));
+            order.of[b] =
+                _mm512_mask_expand_epi8(_mm512_maskz_compress_epi8(~ones, order.of[b]), above_zeros,
+                                        _mm512_maskz_compress_epi8(ones, order.of[b]));
+            sorted_keys.of[b] = _mm512_mask_expand_epi8(
+                _mm512_maskz_compress_epi8(~ones, sorted_keys.of[b]), above_zeros,
+                _mm512_maskz_compress_epi8(ones, sorted_keys.of[b]));
+        }
+    }
     return order;
 }
 
-// The block's own step, from its bytes alone.
-block_plan plan_of_block(__m512i bytes) noexcept {
-    std::uint64_t operators = 0;
-    for (const char symbol : {'+', '-', '*', '/', '^'}) {
-        operators |= _mm512_cmpeq_epi8_mask(bytes, bytes_vector(static_cast<std::uint8_t>(symbol)));
-    }
-    const std::uint64_t operands = ~operators;
-    const __m512i after = heights_after(operands);
-    const __m512i before = moved_up(after, 1, bytes_vector(bias));
-
-    std::uint64_t landing = 0;
-    const __m512i leaves = leaves_of_operators(before, operators, landing);
-    const std::uint64_t outgoing = operators & ~landing;
-    const std::uint64_t own = operands | landing;
-    const __m512i keys = _mm512_mask_mov_epi8(lane_numbers(), landing, leaves);
-
-    block_plan plan{};
-    __m512i sorted_keys{};
-    const __m512i order = sorted_own_lanes(keys, own, sorted_keys);
-    plan.own = permuted(bytes, order);
-    plan.own_count = static_cast<unsigned>(std::popcount(own));
-
-    // The operators left waiting, from the last to the first, which is the order they are pushed
-    // in, and their levels. Each is marked when the one pushed after it has its level (the
-    // operand between them completed its right-hand side), the last when its level is the
-    // height before the block.
-    const std::uint64_t pushed = reversed(outgoing);
-    const __m512i waiting =
-        _mm512_maskz_compress_epi8(pushed, permuted(bytes, reversed_lane_numbers()));
-    const __m512i levels = _mm512_mask_compress_epi8(bytes_vector(bias), pushed,
-                                                     permuted(after, reversed_lane_numbers()));
-    const std::uint64_t marked =
-        _mm512_cmpeq_epi8_mask(levels, moved_down(levels, 1, bytes_vector(bias))) &
-        lanes_below(static_cast<unsigned>(std::popcount(outgoing)));
-    plan.waiting = _mm512_mask_add_epi8(waiting, marked, waiting, bytes_vector(right_operand_done));
-
-    // The operands below whose height no later height in the block falls: one for each level
-    // that the block completes, the lowest first. The operators already waiting at that level go
-    // in front of its group among the own symbols (the operand and the operators landing on it).
-    __m512i least_after = after;  // of lanes [i, 63]
+// The least height after each lane and every later one, for each block.
+group_vectors least_heights_after(const group_vectors& after, std::size_t count) noexcept {
+    group_vectors least = after;
     for (unsigned k = 1; k < lanes; k *= 2) {
-        least_after =
-            _mm512_min_epu8(least_after, moved_down(least_after, k, bytes_vector(unreached)));
+        for (std::size_t b = 0; b < count; ++b) {
+            least.of[b] =
+                _mm512_min_epu8(least.of[b], moved_down(least.of[b], k, bytes_vector(unreached)));
+        }
     }
-    const std::uint64_t lowest_so_far =
-        operands &
-        _mm512_cmple_epu8_mask(after, moved_down(least_after, 1, bytes_vector(unreached)));
-    const std::uint64_t group_starts =
-        ~_mm512_cmpeq_epi8_mask(sorted_keys, moved_up(sorted_keys, 1, bytes_vector(unreached))) &
-        lanes_below(plan.own_count);
-    const __m512i group_places = _mm512_maskz_compress_epi8(group_starts, lane_numbers());
-    const std::uint64_t completing = extract_bits(lowest_so_far, operands);
-    plan.where = _mm512_maskz_compress_epi8(completing, group_places);
-    plan.levels_completed = static_cast<unsigned>(std::popcount(completing));
-    return plan;
+    return least;
+}
+
+// The own step of `count` blocks, block b the one that ends 64 * b bytes before `end`, each from
+// its bytes alone, into plans[0, count).
+void plan_blocks(const char* end, std::size_t count,
+                 std::array<block_plan, planned_ahead>& plans) noexcept {
+    group_vectors bytes{};
+    group_masks operators{};
+    group_masks operands{};
+    for (std::size_t b = 0; b < count; ++b) {
+        bytes.of[b] = _mm512_loadu_si512(end - lanes * (b + 1));
+        operators[b] = 0;
+        for (const char symbol : {'+', '-', '*', '/', '^'}) {
+            operators[b] |= _mm512_cmpeq_epi8_mask(bytes.of[b],
+                                                   bytes_vector(static_cast<std::uint8_t>(symbol)));
+        }
+        operands[b] = ~operators[b];
+    }
+    const group_vectors after = heights_after(operands, count);
+    group_vectors before{};
+    for (std::size_t b = 0; b < count; ++b) {
+        before.of[b] = moved_up(after.of[b], 1, bytes_vector(bias));
+    }
+
+    group_masks landing{};
+    const group_vectors leaves = leaves_of_operators(before, operators, landing, count);
+    group_masks own{};
+    group_vectors keys{};
+    for (std::size_t b = 0; b < count; ++b) {
+        own[b] = operands[b] | landing[b];
+        keys.of[b] = _mm512_mask_mov_epi8(lane_numbers(), landing[b], leaves.of[b]);
+    }
+    group_vectors sorted_keys{};
+    const group_vectors order = sorted_own_lanes(keys, own, sorted_keys, count);
+    const group_vectors least_after = least_heights_after(after, count);
+
+    for (std::size_t b = 0; b < count; ++b) {
+        block_plan& plan = plans[b];
+        plan.own = permuted(bytes.of[b], order.of[b]);
+        plan.own_count = static_cast<unsigned>(std::popcount(own[b]));
+
+        // The operators left waiting, from the last to the first, which is the order they are
+        // pushed in, and their levels. Each is marked when the one pushed after it has its level
+        // (the operand between them completed its right-hand side), the last when its level is
+        // the height before the block.
+        const std::uint64_t outgoing = operators[b] & ~landing[b];
+        const std::uint64_t pushed = reversed(outgoing);
+        const __m512i waiting =
+            _mm512_maskz_compress_epi8(pushed, permuted(bytes.of[b], reversed_lane_numbers()));
+        const __m512i levels = _mm512_mask_compress_epi8(
+            bytes_vector(bias), pushed, permuted(after.of[b], reversed_lane_numbers()));
+        const std::uint64_t marked =
+            _mm512_cmpeq_epi8_mask(levels, moved_down(levels, 1, bytes_vector(bias))) &
+            lanes_below(static_cast<unsigned>(std::popcount(outgoing)));
+        plan.waiting =
+            _mm512_mask_add_epi8(waiting, marked, waiting, bytes_vector(right_operand_done));
+
+        // The operands below whose height no later height in the block falls: one for each level
+        // that the block completes, the lowest first. The operators already waiting at that
+        // level go in front of its group among the own symbols (the operand and the operators
+        // landing on it).
+        const std::uint64_t lowest_so_far =
+            operands[b] & _mm512_cmple_epu8_mask(after.of[b], moved_down(least_after.of[b], 1,
+                                                                         bytes_vector(unreached)));
+        const std::uint64_t group_starts =
+            ~_mm512_cmpeq_epi8_mask(sorted_keys.of[b],
+                                    moved_up(sorted_keys.of[b], 1, bytes_vector(unreached))) &
+            lanes_below(plan.own_count);
+        const __m512i group_places = _mm512_maskz_compress_epi8(group_starts, lane_numbers());
+        const std::uint64_t completing = extract_bits(lowest_so_far, operands[b]);
+        plan.where = _mm512_maskz_compress_epi8(completing, group_places);
+        plan.levels_completed = static_cast<unsigned>(std::popcount(completing));
+    }
 }
 
 // The scan's state, as the kernel keeps it in registers.
@@ -350,22 +423,13 @@ bool take_block(kernel_state& state, const block_plan& plan) noexcept {
     return true;
 }
 
-// The blocks planned at a time, before any of them is taken. A block's own step is one chain of
-// dependent shuffles several hundred cycles long, but the steps of different blocks do not depend
-// on each other: done one after another, apart from the steps across blocks and their branches,
-// the processor overlaps them.
-constexpr std::size_t planned_ahead = 8;
-
 bool scan_blocks(scan_state& scan, std::size_t stop) noexcept {
     kernel_state state{scan.input, scan.stack, scan.unread, scan.depth, scan.written_from};
     bool complete = false;
     std::array<block_plan, planned_ahead> plans{};
     while (!complete && state.unread - stop >= lanes) {
         const std::size_t planned = std::min((state.unread - stop) / lanes, planned_ahead);
-        for (std::size_t k = 0; k < planned; ++k) {
-            plans[k] =
-                plan_of_block(_mm512_loadu_si512(state.input + state.unread - lanes * (k + 1)));
-        }
+        plan_blocks(state.input + state.unread, planned, plans);
         // Each block leaves unread where the next one's plan begins: taken by its plan, or byte
         // by byte, all 64 of its bytes unless the scan completes among them.
         for (std::size_t k = 0; k < planned && !complete; ++k) {
