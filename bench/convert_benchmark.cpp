@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -113,10 +114,23 @@ void every_region_by_kernel(benchmark::State& state, const std::string& shape,
     });
 }
 
-// With the processor's fastest kernel (the generic one where the build has no vector kernel): its
-// name is the benchmark's label.
+// With the processor's fastest kernel, the one that the library runs (fastest_kernel(): "avx512"
+// where the processor has AVX-512 VBMI2), or the generic one where the build has no vector
+// kernel: its name is the benchmark's label. Never the 64-byte kernel's portable copy, which is
+// the checks' alone.
 void fastest_kernel(benchmark::State& state, const std::string& shape) {
-    every_region_by_kernel(state, shape, postfix_to_prefix::detail::kernels_to_check().front());
+    const std::vector<postfix_to_prefix::detail::named_kernel> kernels =
+        postfix_to_prefix::detail::kernels_to_check();
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
+    const postfix_to_prefix::detail::kernel_scan library_kernel =
+        postfix_to_prefix::detail::fastest_kernel();
+#else
+    const postfix_to_prefix::detail::kernel_scan library_kernel = nullptr;
+#endif
+    const auto runs = std::find_if(
+        kernels.begin(), kernels.end(),
+        [library_kernel](const auto& kernel) { return kernel.scan == library_kernel; });
+    every_region_by_kernel(state, shape, runs != kernels.end() ? *runs : kernels.back());
 }
 
 // With the generic kernel, the block kernel in plain C++.

@@ -206,9 +206,12 @@ inline void check_everything(const std::string& postfix_expr, const model_outcom
     check_try_conversions(postfix_expr, expected, thrown);
     check_scan(postfix_expr, expected, postfix_to_prefix::detail::reference_scan);
     check_scan(postfix_expr, expected, postfix_to_prefix::detail::convert_by_bytes);
-    // Past longest_for_every_kernel, the first kernel alone. The kernels share their loop and the
-    // driver, which is what long expressions reach, and differ only in their vector operations,
-    // which short ones check; the kernel in plain C++ would take as long as all the rest.
+    // Past longest_for_every_kernel, the first kernel alone. The 4-byte kernels share their loop
+    // and the driver, which is what long expressions reach, and differ only in their vector
+    // operations, which short ones check; the kernel in plain C++ would take as long as all the
+    // rest. The 64-byte kernel has a loop of its own: its native copy, where the processor has
+    // it, is the first; its portable copy, a few hundred times as slow in the fuzzers' build,
+    // takes the short expressions alone.
     std::vector<postfix_to_prefix::detail::named_kernel> kernels =
         postfix_to_prefix::detail::kernels_to_check();
     if (postfix_expr.size() > longest_for_every_kernel) {

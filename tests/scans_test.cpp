@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Every block kernel, every chain scan, and the driver with every region by bytes, against the
-// reference scan,
-// which each must match byte for byte: on every shape, on malformed expressions and surplus
-// operands, at lengths around the 4-byte blocks and 16 KiB regions, into a buffer of its own and in
-// place, with every way of taking the regions. And the choice between a kernel, a chain scan and
-// bytes, region by region, from the region's bytes alone.
+// reference scan, which each must match byte for byte: on every shape, on malformed expressions and
+// surplus operands, at lengths around the 4-byte blocks and 16 KiB regions, into a buffer of its
+// own and in place, with every way of taking the regions; the 64-byte kernel, natively or through
+// its portable copy, also around its own blocks and wherever a block leaves its fast path. And the
+// choice between a kernel, a chain scan and bytes, region by region, from the region's bytes
+// alone.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -77,6 +80,27 @@ scan_outcome in_place(const Scan& scan, const std::string& postfix_expr) {
     return outcome;
 }
 
+// One kernel against the reference scan, into its own buffer and in place, with every way of
+// taking the regions.
+testing::AssertionResult kernel_agrees(const named_kernel& kernel, const std::string& postfix_expr,
+                                       const scan_outcome& expected) {
+    for (const region_policy policy :
+         {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
+        const auto scan = [&kernel, policy](const char* input, std::size_t length,
+                                            char* result_end) {
+            return convert_by_kernel(kernel.scan, input, length, result_end, policy);
+        };
+        if (into_own_buffer(scan, postfix_expr) != expected ||
+            in_place(scan, postfix_expr) != expected) {
+            return testing::AssertionFailure()
+                   << "the " << kernel.name << " kernel differs from the reference scan on a "
+                   << postfix_expr.size() << "-byte expression, region policy "
+                   << static_cast<int>(policy);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult scans_agree(const std::string& postfix_expr) {
     const scan_outcome expected = into_own_buffer(reference_scan, postfix_expr);
     const auto agrees = [&](const auto& scan) {
@@ -89,16 +113,9 @@ testing::AssertionResult scans_agree(const std::string& postfix_expr) {
                << postfix_expr.size() << "-byte expression";
     }
     for (const named_kernel& kernel : kernels_to_check()) {
-        for (const region_policy policy :
-             {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
-            if (!agrees([&kernel, policy](const char* input, std::size_t length, char* result_end) {
-                    return convert_by_kernel(kernel.scan, input, length, result_end, policy);
-                })) {
-                return testing::AssertionFailure()
-                       << "the " << kernel.name << " kernel differs from the reference scan on a "
-                       << postfix_expr.size() << "-byte expression, region policy "
-                       << static_cast<int>(policy);
-            }
+        const testing::AssertionResult agreement = kernel_agrees(kernel, postfix_expr, expected);
+        if (!agreement) {
+            return agreement;
         }
     }
     for (const named_kernel& chain : chain_scans_to_check()) {
@@ -341,6 +358,13 @@ TEST(ScansAgreeOnEveryBlock, OnEveryPatternOfTheInnermostMarks) {
     }
 }
 
+// The first kernel listed, but for the 64-byte kernel, which comes before it where the processor
+// has AVX-512 VBMI2.
+std::string_view processor_family_kernel(const std::vector<named_kernel>& kernels) {
+    const std::size_t at = kernels.size() > 1 && kernels.front().name == "avx512" ? 1 : 0;
+    return kernels[at].name;
+}
+
 // The kernels listed are each a scan of its own, the generic one last; a build for x86-64 or
 // AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
@@ -356,7 +380,7 @@ TEST(Kernels, EachKernelListedRunsItsOwnScan) {
             << kernels[i].name;
     }
 #if defined(POSTFIX_TO_PREFIX_EXPECTED_KERNEL)
-    EXPECT_EQ(kernels.front().name, POSTFIX_TO_PREFIX_EXPECTED_KERNEL);
+    EXPECT_EQ(processor_family_kernel(kernels), POSTFIX_TO_PREFIX_EXPECTED_KERNEL);
 #endif
 }
 
@@ -364,9 +388,15 @@ TEST(Kernels, EachKernelListedRunsItsOwnScan) {
 // is there.
 TEST(Kernels, TheLibraryRunsTheFirstKernelChecked) {
 #if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
+    // The first of the library's own: the portable copy of the 64-byte kernel and the generic
+    // kernel are the checks'.
     const std::vector<named_kernel> kernels = kernels_to_check();
+    const auto first_shipped =
+        std::find_if(kernels.begin(), kernels.end(), [](const named_kernel& kernel) {
+            return kernel.name != "avx512-portable" && kernel.name != "generic";
+        });
     const postfix_to_prefix::detail::kernel_scan expected =
-        kernels.size() > 1 ? kernels.front().scan : nullptr;
+        first_shipped != kernels.end() ? first_shipped->scan : nullptr;
     EXPECT_EQ(postfix_to_prefix::detail::fastest_kernel(), expected);
 #else
     GTEST_SKIP() << "this build has no block kernels: the library converts by bytes alone";
@@ -384,6 +414,155 @@ TEST(ChainScans, TheLibraryRunsTheFirstChainScanChecked) {
 #else
     GTEST_SKIP() << "this build has no chain scans: chains go to the byte scan";
 #endif
+}
+
+// The 64-byte kernel's copies that this build has and this processor runs: the native one where
+// the processor has AVX-512 VBMI2, the portable one where the build has it. Each test of the
+// kernel says which ran, and skips, saying why, where neither can.
+std::vector<named_kernel> avx512_kernels() {
+    std::vector<named_kernel> copies;
+    for (const named_kernel& kernel : kernels_to_check()) {
+        if (kernel.name == "avx512" || kernel.name == "avx512-portable") {
+            copies.push_back(kernel);
+        }
+    }
+    return copies;
+}
+
+std::string how_avx512_ran(const std::vector<named_kernel>& copies) {
+    std::string how;
+    for (const named_kernel& kernel : copies) {
+        how += kernel.name == "avx512" ? "natively; " : "through the portable forms (SIMDe); ";
+    }
+    return how;
+}
+
+testing::AssertionResult avx512_agrees(const std::vector<named_kernel>& copies,
+                                       const std::string& postfix_expr) {
+    const scan_outcome expected = into_own_buffer(reference_scan, postfix_expr);
+    for (const named_kernel& kernel : copies) {
+        const testing::AssertionResult agreement = kernel_agrees(kernel, postfix_expr, expected);
+        if (!agreement) {
+            return agreement;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// The 64-byte kernel's tests: each says which copies ran, or skips, saying why none could.
+class Avx512Kernel : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (copies.empty()) {
+            GTEST_SKIP() << "the 64-byte AVX-512 kernel cannot run here: the processor lacks "
+                            "AVX-512 VBMI2 (or the build has no native copy), and the build has "
+                            "no portable copy (that needs GCC, x86-64, the block scan and "
+                            "libsimde-dev)";
+        }
+        std::cout << "the 64-byte kernel ran " << how_avx512_ran(copies) << "\n";
+    }
+
+    const std::vector<named_kernel> copies = avx512_kernels();
+};
+
+// Lengths around the kernel's 64-byte blocks, a group of eight blocks, and the region's edges,
+// where the bytes in front of the last whole block go one by one.
+std::vector<std::size_t> lengths_around_block_edges() {
+    std::vector<std::size_t> lengths;
+    for (const std::size_t edge : {std::size_t{64}, std::size_t{128}, std::size_t{192},
+                                   std::size_t{512}, region_length, region_length + 64}) {
+        for (std::size_t length = edge - 2; length <= edge + 2; ++length) {
+            lengths.push_back(length);
+        }
+    }
+    return lengths;
+}
+
+TEST_F(Avx512Kernel, AgreesOnEveryShapeAroundBlockAndRegionEdges) {
+    for (const std::string_view shape :
+         {"left-deep", "right-deep", "left-deep-plus", "right-deep-plus", "balanced", "random",
+          "mixed", "tree-into-chain", "chain-into-tree"}) {
+        for (const std::size_t length : lengths_around_block_edges()) {
+            ASSERT_TRUE(avx512_agrees(copies, expression_of_shape(shape, length).value()))
+                << shape << ", " << length << " bytes";
+        }
+    }
+}
+
+// The tree with each of its operands a high byte, 0x80-0xFF.
+std::string with_high_operands(std::string tree) {
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        if (!postfix_to_prefix::is_operator(tree[i])) {
+            tree[i] = static_cast<char>(0x80 + i % 0x80);
+        }
+    }
+    return tree;
+}
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string whole;
+    for (const std::string_view part : parts) {
+        whole += part;
+    }
+    return whole;
+}
+
+// What makes a block leave its fast path, or end the scan inside it: each case where the kernel
+// must stop exactly where the byte scan stops, or hand the block to the one-byte step, and leave
+// the same state. Around two random trees, which the test gives 64 lengths, so that the point
+// that matters falls at every place in a block.
+std::vector<std::pair<std::string, std::string>> cases_leaving_the_fast_path(
+    const std::string& tree, const std::string& other_tree) {
+    return {
+        // The last operand completes the expression in the middle of a block.
+        {"surplus operands in front", joined({"xyz", tree})},
+        {"a surplus operand in front", joined({"x", other_tree})},
+        {"a surplus expression in front", joined({tree, other_tree})},
+        {"an operator short", tree.substr(0, tree.size() - 1)},
+        {"an operand short", joined({std::string_view(tree).substr(1), "/"})},
+        {"operands of every high byte", with_high_operands(tree)},
+        // A block whose operand completes more than 63 marked waiting operators: a left-deep
+        // chain's marked operators on an unmarked one, then a tree.
+        {"a block that completes more than 63",
+         joined({other_tree, "x", left_deep_chain(200, "+"), tree, "*-"})},
+        // 64 operands at once on 64 unmarked waiting operators and more.
+        {"a block of 64 operands on a tree", joined({tree, right_deep_chain(300, "-"), "/"})},
+    };
+}
+
+TEST_F(Avx512Kernel, AgreesWhereABlockLeavesItsFastPath) {
+    std::mt19937_64 engine(31);
+    for (std::size_t operators = 300; operators < 332; ++operators) {
+        const std::string tree = random_tree(engine, operators);
+        const std::string other_tree = random_tree(engine, operators + 1);
+        for (const auto& [name, postfix_expr] : cases_leaving_the_fast_path(tree, other_tree)) {
+            ASSERT_TRUE(avx512_agrees(copies, postfix_expr)) << name << ", " << operators;
+        }
+    }
+}
+
+// The same on long expressions: a surplus tree, a malformed byte, a chain of 64-operand blocks,
+// and trees above a chain deeper than the window, whose outer operators the driver moves out, so
+// that the window empties while operators wait outside it.
+TEST_F(Avx512Kernel, AgreesOnLongExpressionsAndPastTheWindow) {
+    std::mt19937_64 engine(32);
+    const std::string long_tree = random_tree(engine, 3 * region_length);
+    std::string malformed = long_tree;
+    malformed[malformed.size() / 3] = '*';
+    const std::size_t past_window = stack_window + region_length;
+    const std::string deep_chain = right_deep_chain(past_window, "+");
+    const std::string_view chain_view = deep_chain;
+    for (const auto& [name, postfix_expr] : {
+             std::pair<std::string, std::string>{"a surplus expression in front of a long tree",
+                                                 joined({long_tree, long_tree})},
+             {"malformed in the middle", malformed},
+             {"a block of 64 operands", right_deep_chain(300, "-")},
+             {"a tree on a chain past the window",
+              joined({chain_view.substr(0, past_window + 1), long_tree, "*",
+                      chain_view.substr(past_window + 1)})},
+         }) {
+        ASSERT_TRUE(avx512_agrees(copies, postfix_expr)) << name;
+    }
 }
 
 using postfix_to_prefix::detail::region_suits_bytes;

@@ -78,6 +78,11 @@ std::optional<std::size_t> convert_by_chain_scan(kernel_scan chain, const char* 
 
 std::vector<named_kernel> kernels_to_check() {
     std::vector<named_kernel> kernels;
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_AVX512_KERNEL)
+    if (processor_has_avx512_vbmi2()) {
+        kernels.push_back({"avx512", scan_blocks_avx512});
+    }
+#endif
 #if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
     if (processor_has_ssse3()) {
         kernels.push_back({"ssse3", scan_blocks_ssse3});
@@ -85,6 +90,9 @@ std::vector<named_kernel> kernels_to_check() {
 #endif
 #if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
     kernels.push_back({"neon", scan_blocks_neon});
+#endif
+#if defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE)
+    kernels.push_back({"avx512-portable", avx512_portable::scan_blocks_avx512});
 #endif
     kernels.push_back({"generic", scan_blocks_generic});
     return kernels;

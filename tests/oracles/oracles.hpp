@@ -25,6 +25,15 @@ std::optional<std::size_t> reference_scan(const char* input, std::size_t length,
 // The generic kernel, in plain C++ on every processor: the oracle of the kernels' loop.
 bool scan_blocks_generic(scan_state& scan, std::size_t stop) noexcept;
 
+#if defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE)
+// The 64-byte kernel through portable forms of its AVX-512 operations (avx512_portable.cpp):
+// the same source as the library's scan_blocks_avx512, for every processor, about a hundred times
+// as slow.
+namespace avx512_portable {
+bool scan_blocks_avx512(scan_state& scan, std::size_t stop) noexcept;
+}
+#endif
+
 // A kernel to check, by the name that the tests print.
 struct named_kernel {
     std::string_view name;
@@ -32,7 +41,8 @@ struct named_kernel {
 };
 
 // The vector kernels that this build has and this processor runs, the fastest first, then the
-// generic kernel, always last.
+// 64-byte kernel's portable copy where the build has it ("avx512-portable"), then the generic
+// kernel, always last.
 std::vector<named_kernel> kernels_to_check();
 
 // How the driver takes the expression's regions: as the library does, by the kernel or by bytes

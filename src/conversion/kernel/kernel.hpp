@@ -14,7 +14,8 @@
 namespace postfix_to_prefix::detail {
 
 // A block kernel over input[stop, unread): four bytes at a time by lookup table and byte
-// shuffle while the stack is deep enough, byte by byte elsewhere. True once the last
+// shuffle while the stack is deep enough (64 at a time by AVX-512 for scan_blocks_avx512), byte
+// by byte elsewhere. True once the last
 // sub-expression is complete.
 using kernel_scan = bool (*)(scan_state& scan, std::size_t stop) noexcept;
 
@@ -23,6 +24,13 @@ using kernel_scan = bool (*)(scan_state& scan, std::size_t stop) noexcept;
 bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept;
 // Whether this processor has SSSE3, which the first x86-64 processors lack.
 bool processor_has_ssse3() noexcept;
+#endif
+#if defined(POSTFIX_TO_PREFIX_AVX512_KERNEL)
+// The 64-byte kernel (kernel_avx512.cpp), which takes a region 64 bytes at a time.
+bool scan_blocks_avx512(scan_state& scan, std::size_t stop) noexcept;
+// Whether this processor has AVX-512 F, BW, VL, VBMI and VBMI2, BMI2 and POPCNT, and its
+// operating system saves the 512-bit registers and the mask registers.
+bool processor_has_avx512_vbmi2() noexcept;
 #endif
 #if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
 bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;

@@ -22,6 +22,14 @@
 
 #endif
 
+// x86-64 with AVX-512 VBMI2, where the build compiles kernel_avx512.cpp with its flags
+// (CMakeLists.txt says so by POSTFIX_TO_PREFIX_AVX512_FLAGS): GCC and Clang, not MSVC, whose
+// /arch:AVX512 has no VBMI2.
+#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && defined(POSTFIX_TO_PREFIX_AVX512_FLAGS) && \
+    defined(__x86_64__)
+#define POSTFIX_TO_PREFIX_AVX512_KERNEL 1
+#endif
+
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) || defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
 #define POSTFIX_TO_PREFIX_VECTOR_KERNEL 1
 #endif
