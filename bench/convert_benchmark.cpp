@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "byte_scan.hpp"
-#include "compact_operators.hpp"
+#include "scans/byte_scan.hpp"
+#include "driver/compact_operators.hpp"
 #include "expression_shapes.hpp"
 #include "oracles.hpp"
 #include "postfix_to_prefix.hpp"
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 #include "string_stack_model.hpp"
 
 namespace {

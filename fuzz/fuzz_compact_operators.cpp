@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "compact_operators.hpp"
-#include "scan_state.hpp"
+#include "driver/compact_operators.hpp"
+#include "scans/scan_state.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "conversion_checks.hpp"
 #include "expression_shapes.hpp"
-#include "region_driver.hpp"
+#include "driver/region_driver.hpp"
 
 namespace {
 

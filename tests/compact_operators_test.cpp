@@ -2,7 +2,7 @@
 // The compact stack of waiting operators against a plain one: whatever is pushed, alike or not,
 // however many at a time, comes back in the same order, popped however many at a time.
 
-#include "compact_operators.hpp"
+#include "driver/compact_operators.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include "expression_shapes.hpp"
 #include "oracles.hpp"
-#include "region_driver.hpp"
-#include "scan_chooser.hpp"
+#include "driver/region_driver.hpp"
+#include "scans/region_choice.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "kernel/kernel.hpp"
-#include "region_driver.hpp"
-#include "scan_chooser.hpp"
+#include "scans/scans.hpp"
+#include "driver/region_driver.hpp"
+#include "scans/region_choice.hpp"
 
 namespace postfix_to_prefix::detail {
 

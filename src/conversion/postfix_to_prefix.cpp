@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "last_subexpression.hpp"
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix {
 

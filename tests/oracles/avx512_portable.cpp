@@ -7,4 +7,4 @@
 // instructions, the tests run the library's native copy beside it.
 
 #define POSTFIX_TO_PREFIX_AVX512_PORTABLE_COPY 1
-#include "kernel/kernel_avx512.cpp"  // NOLINT(bugprone-suspicious-include): the same source again
+#include "scans/x86/kernel_avx512.cpp"  // NOLINT(bugprone-suspicious-include): the same source again

@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "kernel/kernel.hpp"
-#include "kernel/processor.hpp"
+#include "scans/scans.hpp"
+#include "scans/processor.hpp"
 #include "oracles.hpp"
-#include "region_driver.hpp"
-#include "scan_chooser.hpp"
+#include "driver/region_driver.hpp"
+#include "scans/region_choice.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/kernel.hpp"
-#include "scan_state.hpp"
+#include "scans/scans.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 

@@ -5,7 +5,7 @@
 
 #include "oracles.hpp"
 #include "postfix_to_prefix.hpp"
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 

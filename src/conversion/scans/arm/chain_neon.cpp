@@ -5,7 +5,7 @@
 // two vectors; it has no instruction that gathers the lanes' high bits into an integer, so each
 // lane's bit is weighted by its place within its half, and each half added up.
 
-#include "kernel/processor.hpp"
+#include "scans/processor.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
 
@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/chain_loop.hpp"
-#include "kernel/kernel.hpp"
-#include "scan_state.hpp"
+#include "scans/chain_loop.hpp"
+#include "scans/scans.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

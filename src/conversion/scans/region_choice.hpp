@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "region_driver.hpp"
+#include "driver/region_driver.hpp"
 
 namespace postfix_to_prefix::detail {
 

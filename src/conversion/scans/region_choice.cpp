@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 
-#include "scan_chooser.hpp"
+#include "scans/region_choice.hpp"
 
 #include <cstddef>
 
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

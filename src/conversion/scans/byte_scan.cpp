@@ -2,7 +2,7 @@
 
 // The byte scan, which takes the regions where bytes are faster than blocks.
 
-#include "byte_scan.hpp"
+#include "scans/byte_scan.hpp"
 
 #include <array>
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "postfix_to_prefix.hpp"
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

@@ -4,7 +4,7 @@
 // alone (kernel_choice.cpp checks for it before it chooses this scan), so that nothing else in the
 // library needs it.
 
-#include "kernel/processor.hpp"
+#include "scans/processor.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
 
@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/chain_loop.hpp"
-#include "kernel/kernel.hpp"
-#include "scan_state.hpp"
+#include "scans/chain_loop.hpp"
+#include "scans/scans.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

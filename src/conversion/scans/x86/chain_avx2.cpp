@@ -5,7 +5,7 @@
 // in the library needs it. AVX2's byte shuffles and packs work in each 16-byte half of a vector on
 // its own; a permutation of the 8-byte quarters puts the halves' bytes in order.
 
-#include "kernel/processor.hpp"
+#include "scans/processor.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
 
@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/chain_loop.hpp"
-#include "kernel/kernel.hpp"
-#include "scan_state.hpp"
+#include "scans/chain_loop.hpp"
+#include "scans/scans.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

@@ -28,8 +28,8 @@
 #include <cstring>
 #include <limits>
 
-#include "kernel/block_plans.hpp"
-#include "scan_state.hpp"
+#include "scans/block_plans.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 

@@ -3,7 +3,7 @@
 // The planner: the plans, worked out at compile time by running the one-symbol step on lanes
 // instead of bytes, and laid out as the kernels' lookup tables.
 
-#include "kernel/processor.hpp"
+#include "scans/processor.hpp"
 
 // Built where a vector kernel reads the tables, and for the generic kernel of the tests, which
 // builds this file itself where the library has no vector kernel.
@@ -17,8 +17,8 @@
 #include <limits>
 #include <utility>
 
-#include "kernel/block_plans.hpp"
-#include "scan_state.hpp"
+#include "scans/block_plans.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

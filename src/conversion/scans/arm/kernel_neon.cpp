@@ -5,7 +5,7 @@
 // NEON has no instruction that gathers the high bits of the lanes into an integer: each lane's
 // bit is shifted into its place within its half, and each half added up.
 
-#include "kernel/processor.hpp"
+#include "scans/processor.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
 
@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/block_plans.hpp"
-#include "kernel/kernel.hpp"
-#include "kernel/kernel_loop.hpp"
-#include "scan_state.hpp"
+#include "scans/block_plans.hpp"
+#include "scans/scans.hpp"
+#include "scans/kernel_loop.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

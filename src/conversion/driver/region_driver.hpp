@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "kernel/kernel.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 

@@ -8,8 +8,8 @@
 
 #include <cstddef>
 
-#include "kernel/processor.hpp"
-#include "scan_state.hpp"
+#include "scans/processor.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "kernel/kernel.hpp"
-#include "kernel/processor.hpp"
+#include "scans/scans.hpp"
+#include "scans/processor.hpp"
 
 // CPUID, for SSSE3, AVX2 and AVX-512, unless the whole build may use them.
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL) && \

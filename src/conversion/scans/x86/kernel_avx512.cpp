@@ -22,7 +22,7 @@
 // that would complete more waiting operators than one vector holds, goes byte by byte, as do the
 // bytes in front of the last whole block.
 
-#include "kernel/processor.hpp"
+#include "scans/processor.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE_COPY)
 #define POSTFIX_TO_PREFIX_AVX512_COPY avx512_portable
@@ -39,10 +39,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/avx512_operations.hpp"
-#include "kernel/kernel.hpp"
+#include "scans/x86/avx512_operations.hpp"
+#include "scans/scans.hpp"
 #include "postfix_to_prefix.hpp"
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_AVX512_KERNEL) && \
     !defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE_COPY) && !defined(POSTFIX_TO_PREFIX_AVX512_NATIVE)

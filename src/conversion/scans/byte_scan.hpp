@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 

@@ -9,7 +9,7 @@
 // for all that the region can push, moving the outermost operators out to a compact_operators,
 // and brings them back as the window empties.
 
-#include "region_driver.hpp"
+#include "driver/region_driver.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,10 +17,10 @@
 #include <cstring>
 #include <optional>
 
-#include "byte_scan.hpp"
-#include "compact_operators.hpp"
-#include "kernel/kernel.hpp"
-#include "scan_state.hpp"
+#include "scans/byte_scan.hpp"
+#include "driver/compact_operators.hpp"
+#include "scans/scans.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

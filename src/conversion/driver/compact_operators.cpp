@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 
-#include "compact_operators.hpp"
+#include "driver/compact_operators.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "scan_state.hpp"
+#include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

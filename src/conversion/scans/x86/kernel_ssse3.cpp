@@ -5,7 +5,7 @@
 // compiler's default flags: the one SSSE3 instruction is written out where the compiler is not
 // told that it may use SSSE3 everywhere, so that nothing else in the library needs it.
 
-#include "kernel/processor.hpp"
+#include "scans/processor.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
 
@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/block_plans.hpp"
-#include "kernel/kernel.hpp"
-#include "kernel/kernel_loop.hpp"
-#include "scan_state.hpp"
+#include "scans/block_plans.hpp"
+#include "scans/scans.hpp"
+#include "scans/kernel_loop.hpp"
+#include "scans/scan_state.hpp"
 
 // Where the compiler may use SSSE3 everywhere (-mssse3, -march=...), or does not ask (MSVC), the
 // byte shuffle is the intrinsic; elsewhere it is written out.
