@@ -21,12 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "scans/byte_scan.hpp"
 #include "driver/compact_operators.hpp"
 #include "expression_shapes.hpp"
 #include "oracles.hpp"
 #include "postfix_to_prefix.hpp"
+#include "scans/scan_choice.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 #include "string_stack_model.hpp"
 
 namespace {
@@ -101,7 +102,7 @@ void bytes_in_regions(benchmark::State& state, const std::string& shape) {
 
 // The driver with a kernel, every region by the kernel.
 void every_region_by_kernel(benchmark::State& state, const std::string& shape,
-                            const postfix_to_prefix::detail::named_kernel& kernel) {
+                            const postfix_to_prefix::detail::named_scan& kernel) {
     state.SetLabel(std::string(kernel.name));
     time_conversion(state, shape, [&kernel](const std::string& postfix_expr) {
         return scanned(
@@ -114,19 +115,15 @@ void every_region_by_kernel(benchmark::State& state, const std::string& shape,
     });
 }
 
-// With the processor's fastest kernel, the one that the library runs (fastest_kernel(): "avx512"
-// where the processor has AVX-512 VBMI2), or the generic one where the build has no vector
-// kernel: its name is the benchmark's label. Never the 64-byte kernel's portable copy, which is
-// the checks' alone.
+// With the processor's fastest kernel, the one that the library runs (fastest_scans().blocks:
+// "avx512" where the processor has AVX-512 VBMI2), or the generic one where the build has no
+// vector kernel: its name is the benchmark's label. Never the 64-byte kernel's portable copy,
+// which is the tests' alone.
 void fastest_kernel(benchmark::State& state, const std::string& shape) {
-    const std::vector<postfix_to_prefix::detail::named_kernel> kernels =
+    const std::vector<postfix_to_prefix::detail::named_scan> kernels =
         postfix_to_prefix::detail::kernels_to_check();
-#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
-    const postfix_to_prefix::detail::kernel_scan library_kernel =
-        postfix_to_prefix::detail::fastest_kernel();
-#else
-    const postfix_to_prefix::detail::kernel_scan library_kernel = nullptr;
-#endif
+    const postfix_to_prefix::detail::scan_function library_kernel =
+        postfix_to_prefix::detail::fastest_scans().blocks;
     const auto runs = std::find_if(
         kernels.begin(), kernels.end(),
         [library_kernel](const auto& kernel) { return kernel.scan == library_kernel; });
@@ -141,13 +138,13 @@ void generic_kernel(benchmark::State& state, const std::string& shape) {
 // The driver with every region by a chain scan: the `index`-th of those the processor runs, the
 // fastest first, its name the benchmark's label; skipped where there is no such scan.
 void chain_scan_by_index(benchmark::State& state, const std::string& shape, std::size_t index) {
-    const std::vector<postfix_to_prefix::detail::named_kernel> chains =
+    const std::vector<postfix_to_prefix::detail::named_scan> chains =
         postfix_to_prefix::detail::chain_scans_to_check();
     if (index >= chains.size()) {
         state.SkipWithError("this build or processor has no such chain scan");
         return;
     }
-    const postfix_to_prefix::detail::named_kernel chain = chains[index];
+    const postfix_to_prefix::detail::named_scan chain = chains[index];
     state.SetLabel(std::string(chain.name));
     time_conversion(state, shape, [&chain](const std::string& postfix_expr) {
         return scanned(

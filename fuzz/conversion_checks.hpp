@@ -212,12 +212,12 @@ inline void check_everything(const std::string& postfix_expr, const model_outcom
     // rest. The 64-byte kernel has a loop of its own: its native copy, where the processor has
     // it, is the first; its portable copy, a few hundred times as slow in the fuzzers' build,
     // takes the short expressions alone.
-    std::vector<postfix_to_prefix::detail::named_kernel> kernels =
+    std::vector<postfix_to_prefix::detail::named_scan> kernels =
         postfix_to_prefix::detail::kernels_to_check();
     if (postfix_expr.size() > longest_for_every_kernel) {
         kernels.resize(1);
     }
-    for (const postfix_to_prefix::detail::named_kernel& kernel : kernels) {
+    for (const postfix_to_prefix::detail::named_scan& kernel : kernels) {
         check_scan(postfix_expr, expected,
                    [&kernel](const char* input, std::size_t length, char* result_end) {
                        return postfix_to_prefix::detail::convert_by_kernel(
@@ -227,7 +227,7 @@ inline void check_everything(const std::string& postfix_expr, const model_outcom
     }
     // Each chain scan, fast on every input, on every region, and in turn with the first kernel and
     // the byte scan.
-    for (const postfix_to_prefix::detail::named_kernel& chain :
+    for (const postfix_to_prefix::detail::named_scan& chain :
          postfix_to_prefix::detail::chain_scans_to_check()) {
         for (const postfix_to_prefix::detail::region_policy policy :
              {postfix_to_prefix::detail::region_policy::blocks,

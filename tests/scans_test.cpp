@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "driver/region_driver.hpp"
 #include "expression_shapes.hpp"
 #include "oracles.hpp"
-#include "driver/region_driver.hpp"
-#include "scans/region_choice.hpp"
+#include "scans/scan_choice.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ using postfix_to_prefix::detail::convert_by_bytes;
 using postfix_to_prefix::detail::convert_by_chain_scan;
 using postfix_to_prefix::detail::convert_by_kernel;
 using postfix_to_prefix::detail::kernels_to_check;
-using postfix_to_prefix::detail::named_kernel;
+using postfix_to_prefix::detail::named_scan;
 using postfix_to_prefix::detail::reference_scan;
 using postfix_to_prefix::detail::region_length;
 using postfix_to_prefix::detail::region_policy;
@@ -82,7 +82,7 @@ scan_outcome in_place(const Scan& scan, const std::string& postfix_expr) {
 
 // One kernel against the reference scan, into its own buffer and in place, with every way of
 // taking the regions.
-testing::AssertionResult kernel_agrees(const named_kernel& kernel, const std::string& postfix_expr,
+testing::AssertionResult kernel_agrees(const named_scan& kernel, const std::string& postfix_expr,
                                        const scan_outcome& expected) {
     for (const region_policy policy :
          {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
@@ -112,13 +112,13 @@ testing::AssertionResult scans_agree(const std::string& postfix_expr) {
                << "the byte scan in regions differs from the reference scan on a "
                << postfix_expr.size() << "-byte expression";
     }
-    for (const named_kernel& kernel : kernels_to_check()) {
+    for (const named_scan& kernel : kernels_to_check()) {
         const testing::AssertionResult agreement = kernel_agrees(kernel, postfix_expr, expected);
         if (!agreement) {
             return agreement;
         }
     }
-    for (const named_kernel& chain : chain_scans_to_check()) {
+    for (const named_scan& chain : chain_scans_to_check()) {
         for (const region_policy policy :
              {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
             if (!agrees([&chain, policy](const char* input, std::size_t length, char* result_end) {
@@ -360,7 +360,7 @@ TEST(ScansAgreeOnEveryBlock, OnEveryPatternOfTheInnermostMarks) {
 
 // The first kernel listed, but for the 64-byte kernel, which comes before it where the processor
 // has AVX-512 VBMI2.
-std::string_view processor_family_kernel(const std::vector<named_kernel>& kernels) {
+std::string_view processor_family_kernel(const std::vector<named_scan>& kernels) {
     const std::size_t at = kernels.size() > 1 && kernels.front().name == "avx512" ? 1 : 0;
     return kernels[at].name;
 }
@@ -368,14 +368,14 @@ std::string_view processor_family_kernel(const std::vector<named_kernel>& kernel
 // The kernels listed are each a scan of its own, the generic one last; a build for x86-64 or
 // AArch64 has its processor's kernel first.
 TEST(Kernels, EachKernelListedRunsItsOwnScan) {
-    const std::vector<named_kernel> kernels = kernels_to_check();
+    const std::vector<named_scan> kernels = kernels_to_check();
     ASSERT_FALSE(kernels.empty());
     EXPECT_EQ(kernels.back().name, "generic");
     EXPECT_EQ(kernels.back().scan, &postfix_to_prefix::detail::scan_blocks_generic);
     for (std::size_t i = 0; i + 1 < kernels.size(); ++i) {
         EXPECT_EQ(
             std::count_if(kernels.begin(), kernels.end(),
-                          [&](const named_kernel& other) { return other.scan == kernels[i].scan; }),
+                          [&](const named_scan& other) { return other.scan == kernels[i].scan; }),
             1)
             << kernels[i].name;
     }
@@ -384,44 +384,36 @@ TEST(Kernels, EachKernelListedRunsItsOwnScan) {
 #endif
 }
 
-// The library converts with the first kernel checked, and with none where only the generic one
-// is there.
+// The library converts with the first kernel checked, and by bytes where only the generic one is
+// there.
 TEST(Kernels, TheLibraryRunsTheFirstKernelChecked) {
-#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
     // The first of the library's own: the portable copy of the 64-byte kernel and the generic
-    // kernel are the checks'.
-    const std::vector<named_kernel> kernels = kernels_to_check();
+    // kernel are the tests'.
+    const std::vector<named_scan> kernels = kernels_to_check();
     const auto first_shipped =
-        std::find_if(kernels.begin(), kernels.end(), [](const named_kernel& kernel) {
+        std::find_if(kernels.begin(), kernels.end(), [](const named_scan& kernel) {
             return kernel.name != "avx512-portable" && kernel.name != "generic";
         });
-    const postfix_to_prefix::detail::kernel_scan expected =
-        first_shipped != kernels.end() ? first_shipped->scan : nullptr;
-    EXPECT_EQ(postfix_to_prefix::detail::fastest_kernel(), expected);
-#else
-    GTEST_SKIP() << "this build has no block kernels: the library converts by bytes alone";
-#endif
+    const postfix_to_prefix::detail::scan_function expected =
+        first_shipped != kernels.end() ? first_shipped->scan
+                                       : postfix_to_prefix::detail::scan_bytes;
+    EXPECT_EQ(postfix_to_prefix::detail::fastest_scans().blocks, expected);
 }
 
 // The chain scans listed are the library's, the fastest first: AVX2's where the processor has it.
+// Where there is none, chains go to the byte scan.
 TEST(ChainScans, TheLibraryRunsTheFirstChainScanChecked) {
-#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
-    const std::vector<named_kernel> chains = chain_scans_to_check();
-    if (chains.empty()) {
-        GTEST_SKIP() << "this processor runs no chain scan: chains go to the byte scan";
-    }
-    EXPECT_EQ(postfix_to_prefix::detail::fastest_chain_scan(), chains.front().scan);
-#else
-    GTEST_SKIP() << "this build has no chain scans: chains go to the byte scan";
-#endif
+    const std::vector<named_scan> chains = chain_scans_to_check();
+    EXPECT_EQ(postfix_to_prefix::detail::fastest_scans().chain,
+              chains.empty() ? postfix_to_prefix::detail::scan_bytes : chains.front().scan);
 }
 
 // The 64-byte kernel's copies that this build has and this processor runs: the native one where
 // the processor has AVX-512 VBMI2, the portable one where the build has it. Each test of the
 // kernel says which ran, and skips, saying why, where neither can.
-std::vector<named_kernel> avx512_kernels() {
-    std::vector<named_kernel> copies;
-    for (const named_kernel& kernel : kernels_to_check()) {
+std::vector<named_scan> avx512_kernels() {
+    std::vector<named_scan> copies;
+    for (const named_scan& kernel : kernels_to_check()) {
         if (kernel.name == "avx512" || kernel.name == "avx512-portable") {
             copies.push_back(kernel);
         }
@@ -429,18 +421,18 @@ std::vector<named_kernel> avx512_kernels() {
     return copies;
 }
 
-std::string how_avx512_ran(const std::vector<named_kernel>& copies) {
+std::string how_avx512_ran(const std::vector<named_scan>& copies) {
     std::string how;
-    for (const named_kernel& kernel : copies) {
+    for (const named_scan& kernel : copies) {
         how += kernel.name == "avx512" ? "natively; " : "through the portable forms (SIMDe); ";
     }
     return how;
 }
 
-testing::AssertionResult avx512_agrees(const std::vector<named_kernel>& copies,
+testing::AssertionResult avx512_agrees(const std::vector<named_scan>& copies,
                                        const std::string& postfix_expr) {
     const scan_outcome expected = into_own_buffer(reference_scan, postfix_expr);
-    for (const named_kernel& kernel : copies) {
+    for (const named_scan& kernel : copies) {
         const testing::AssertionResult agreement = kernel_agrees(kernel, postfix_expr, expected);
         if (!agreement) {
             return agreement;
@@ -462,7 +454,7 @@ class Avx512Kernel : public testing::Test {
         std::cout << "the 64-byte kernel ran " << how_avx512_ran(copies) << "\n";
     }
 
-    const std::vector<named_kernel> copies = avx512_kernels();
+    const std::vector<named_scan> copies = avx512_kernels();
 };
 
 // Lengths around the kernel's 64-byte blocks, a group of eight blocks, and the region's edges,
@@ -608,32 +600,64 @@ TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainOrABalancedTreeThroughout) {
     }
 }
 
-// Where there is a chain scan, it takes what looks like a chain throughout; what else suits bytes
-// stays with them, and the rest goes to the kernel.
+// A chain scan takes what looks like a chain throughout; what else suits bytes stays with them, and
+// the rest goes to a block kernel.
 TEST(ScanChooser, GivesAChainScanWhatLooksLikeAChainThroughout) {
-    using postfix_to_prefix::detail::region_scan;
+    using postfix_to_prefix::detail::scan_kind;
     const std::string chain = region_of("right-deep", region_length);
     struct chooser_case {
         std::string name;
         std::string region;
-        region_scan scan;
+        scan_kind kind;
     };
-    for (const auto& [name, region, scan] : {
+    for (const auto& [name, region, kind] : {
              chooser_case{"left-deep chain", region_of("left-deep", region_length),
-                          region_scan::chain},
+                          scan_kind::chain},
              chooser_case{"right-deep chain's operands", std::string(region_length, 'x'),
-                          region_scan::chain},
+                          scan_kind::chain},
              chooser_case{"right-deep chain's operators", std::string(region_length, '-'),
-                          region_scan::chain},
-             chooser_case{"balanced tree", region_of("balanced", region_length),
-                          region_scan::bytes},
-             chooser_case{"random tree", region_of("random", region_length), region_scan::kernel},
-             chooser_case{"a chain too short to tell", chain.substr(0, 1031), region_scan::kernel},
+                          scan_kind::chain},
+             chooser_case{"balanced tree", region_of("balanced", region_length), scan_kind::bytes},
+             chooser_case{"random tree", region_of("random", region_length), scan_kind::blocks},
+             chooser_case{"a chain too short to tell", chain.substr(0, 1031), scan_kind::blocks},
          }) {
-        EXPECT_EQ(postfix_to_prefix::detail::chain_kernel_or_bytes(region.data(), region.size(),
-                                                                   region_scan::bytes),
-                  scan)
+        EXPECT_EQ(postfix_to_prefix::detail::scan_kind_for(region.data(), region.size()), kind)
             << name;
+    }
+}
+
+// Stand-ins for the scans of a set, told apart by their addresses alone.
+bool stand_in_blocks(postfix_to_prefix::detail::scan_state& /*scan*/,
+                     std::size_t /*stop*/) noexcept {
+    return false;
+}
+bool stand_in_chain(postfix_to_prefix::detail::scan_state& /*scan*/,
+                    std::size_t /*stop*/) noexcept {
+    return false;
+}
+
+// The library's choice hands each region the scan of its kind from the set; a set with the byte
+// scan alone gives it every region, the random tree's too.
+TEST(ScanChooser, HandsEachRegionTheScanOfItsKindFromTheSet) {
+    using postfix_to_prefix::detail::choose_scan;
+    using postfix_to_prefix::detail::scan_bytes;
+    using postfix_to_prefix::detail::scan_set;
+    scan_set scans;
+    scans.blocks = stand_in_blocks;
+    scans.chain = stand_in_chain;
+    const scan_set bytes_alone;
+    struct set_case {
+        std::string name;
+        std::string region;
+        postfix_to_prefix::detail::scan_function with_every_kind;
+    };
+    for (const auto& [name, region, with_every_kind] : {
+             set_case{"left-deep chain", region_of("left-deep", region_length), stand_in_chain},
+             set_case{"balanced tree", region_of("balanced", region_length), scan_bytes},
+             set_case{"random tree", region_of("random", region_length), stand_in_blocks},
+         }) {
+        EXPECT_EQ(choose_scan(scans, region.data(), region.size()), with_every_kind) << name;
+        EXPECT_EQ(choose_scan(bytes_alone, region.data(), region.size()), scan_bytes) << name;
     }
 }
 

@@ -16,7 +16,7 @@
 
 namespace postfix_to_prefix {
 
-// The one maker of results, for the forms of try_convert_to_prefix.
+// The one maker of results, for the overloads of try_convert_to_prefix.
 struct detail::conversion_result_access {
     static conversion_result converted(std::string&& prefix, std::size_t surplus) noexcept {
         conversion_result result;
@@ -204,7 +204,7 @@ conversion_result try_convert_to_prefix(std::string&& postfix_expr) {
 
 namespace {
 
-// The throwing forms: the conversion's prefix form, or its failure as malformed_expression.
+// The throwing overloads: the conversion's prefix form, or its failure as malformed_expression.
 std::string prefix_or_throw(conversion_result&& result) {
     if (!result) {
         throw malformed_expression(result.position(), result.symbol());

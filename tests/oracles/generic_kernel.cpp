@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "oracles.hpp"
 #include "scans/block_plans.hpp"
 #include "scans/kernel_loop.hpp"
 #include "scans/processor.hpp"
-#include "oracles.hpp"
 #include "scans/scan_state.hpp"
 
 // The lookup tables, built here where the library has none (no vector kernel in this build).

@@ -2,95 +2,53 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "scans/scans.hpp"
-#include "scans/processor.hpp"
-#include "oracles.hpp"
 #include "driver/region_driver.hpp"
-#include "scans/region_choice.hpp"
+#include "oracles.hpp"
+#include "scans/scan_choice.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
 
-bool every_region(const char* /*region*/, std::size_t /*length*/,
-                  bool /*last_by_kernel*/) noexcept {
-    return true;
-}
-
-bool in_turn(const char* /*region*/, std::size_t /*length*/, bool last_by_kernel) noexcept {
-    return !last_by_kernel;
-}
-
-region_scan every_region_by_chain(const char* /*region*/, std::size_t /*length*/,
-                                  region_scan /*last*/) noexcept {
-    return region_scan::chain;
-}
-
-region_scan chain_kernel_and_bytes_in_turn(const char* /*region*/, std::size_t /*length*/,
-                                           region_scan last) noexcept {
-    switch (last) {
-        case region_scan::chain:
-            return region_scan::kernel;
-        case region_scan::kernel:
-            return region_scan::bytes;
-        case region_scan::bytes:
-            break;
+// The scans of one kind that this build has and this processor runs, the fastest first.
+std::vector<named_scan> scans_that_run(scan_kind kind) {
+    std::vector<named_scan> scans;
+    for (const scan_entry& entry : scans_in_build()) {
+        if (entry.kind == kind && entry.runs_here()) {
+            scans.push_back({entry.name, entry.scan});
+        }
     }
-    return region_scan::chain;
+    return scans;
+}
+
+region_chooser every_region_by(scan_function scan) {
+    return [scan](const char* /*region*/, std::size_t /*length*/) { return scan; };
+}
+
+// The given scans in turn, region after region, the first first.
+region_chooser in_turn(std::vector<scan_function> scans) {
+    return [scans = std::move(scans), next = std::size_t{0}](const char* /*region*/,
+                                                             std::size_t /*length*/) mutable {
+        const scan_function scan = scans[next];
+        next = (next + 1) % scans.size();
+        return scan;
+    };
+}
+
+// As the library chooses, among the scans of `scans`.
+region_chooser as_library_with(const scan_set& scans) {
+    return [scans](const char* region, std::size_t length) {
+        return choose_scan(scans, region, length);
+    };
 }
 
 }  // namespace
 
-std::vector<named_kernel> chain_scans_to_check() {
-    std::vector<named_kernel> scans;
-#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
-    if (processor_has_avx2()) {
-        scans.push_back({"avx2 chain", scan_chains_avx2});
-    }
-    if (processor_has_ssse3()) {
-        scans.push_back({"ssse3 chain", scan_chains_ssse3});
-    }
-#endif
-#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
-    scans.push_back({"neon chain", scan_chains_neon});
-#endif
-    return scans;
-}
-
-std::optional<std::size_t> convert_by_chain_scan(kernel_scan chain, const char* input,
-                                                 std::size_t length, char* result_end,
-                                                 region_policy policy) {
-    scan_choice choose = chain_kernel_or_bytes;
-    switch (policy) {
-        case region_policy::as_library:
-            break;
-        case region_policy::blocks:
-            choose = every_region_by_chain;
-            break;
-        case region_policy::alternate:
-            choose = chain_kernel_and_bytes_in_turn;
-            break;
-    }
-    return convert_in_regions(input, length, result_end, kernels_to_check().front().scan, chain,
-                              choose);
-}
-
-std::vector<named_kernel> kernels_to_check() {
-    std::vector<named_kernel> kernels;
-#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_AVX512_KERNEL)
-    if (processor_has_avx512_vbmi2()) {
-        kernels.push_back({"avx512", scan_blocks_avx512});
-    }
-#endif
-#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
-    if (processor_has_ssse3()) {
-        kernels.push_back({"ssse3", scan_blocks_ssse3});
-    }
-#endif
-#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) && defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
-    kernels.push_back({"neon", scan_blocks_neon});
-#endif
+std::vector<named_scan> kernels_to_check() {
+    std::vector<named_scan> kernels = scans_that_run(scan_kind::blocks);
 #if defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE)
     kernels.push_back({"avx512-portable", avx512_portable::scan_blocks_avx512});
 #endif
@@ -98,26 +56,46 @@ std::vector<named_kernel> kernels_to_check() {
     return kernels;
 }
 
-std::optional<std::size_t> convert_by_kernel(kernel_scan kernel, const char* input,
+std::vector<named_scan> chain_scans_to_check() { return scans_that_run(scan_kind::chain); }
+
+std::optional<std::size_t> convert_by_kernel(scan_function kernel, const char* input,
                                              std::size_t length, char* result_end,
                                              region_policy policy) {
-    region_choice choose = by_kernel_unless_bytes_suit;
     switch (policy) {
+        case region_policy::blocks:
+            return convert_in_regions(input, length, result_end, every_region_by(kernel));
+        case region_policy::alternate:
+            return convert_in_regions(input, length, result_end, in_turn({kernel, scan_bytes}));
         case region_policy::as_library:
             break;
+    }
+    scan_set scans;
+    scans.blocks = kernel;
+    return convert_in_regions(input, length, result_end, as_library_with(scans));
+}
+
+std::optional<std::size_t> convert_by_chain_scan(scan_function chain, const char* input,
+                                                 std::size_t length, char* result_end,
+                                                 region_policy policy) {
+    const scan_function kernel = kernels_to_check().front().scan;
+    switch (policy) {
         case region_policy::blocks:
-            choose = every_region;
-            break;
+            return convert_in_regions(input, length, result_end, every_region_by(chain));
         case region_policy::alternate:
-            choose = in_turn;
+            return convert_in_regions(input, length, result_end,
+                                      in_turn({chain, kernel, scan_bytes}));
+        case region_policy::as_library:
             break;
     }
-    return convert_in_regions(input, length, result_end, kernel, choose);
+    scan_set scans;
+    scans.blocks = kernel;
+    scans.chain = chain;
+    return convert_in_regions(input, length, result_end, as_library_with(scans));
 }
 
 std::optional<std::size_t> convert_by_bytes(const char* input, std::size_t length,
                                             char* result_end) {
-    return convert_in_regions(input, length, result_end, nullptr, every_region);
+    return convert_in_regions(input, length, result_end, every_region_by(scan_bytes));
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scans/scans.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 
@@ -34,42 +34,41 @@ bool scan_blocks_avx512(scan_state& scan, std::size_t stop) noexcept;
 }
 #endif
 
-// A kernel to check, by the name that the tests print.
-struct named_kernel {
+// A scan to check, by the name that the tests print.
+struct named_scan {
     std::string_view name;
-    kernel_scan scan = nullptr;
+    scan_function scan = nullptr;
 };
 
-// The vector kernels that this build has and this processor runs, the fastest first, then the
+// The block kernels that this build has and this processor runs, the fastest first, then the
 // 64-byte kernel's portable copy where the build has it ("avx512-portable"), then the generic
 // kernel, always last.
-std::vector<named_kernel> kernels_to_check();
+std::vector<named_scan> kernels_to_check();
 
-// How the driver takes the expression's regions: as the library does, by the kernel or by bytes
-// as each region's bytes suit (`as_library`); every region by the kernel (`blocks`); or by the
-// kernel and by bytes in turn (`alternate`), so that the tests follow every switch from one to
-// the other.
+// How the driver takes the expression's regions: as the library chooses (`as_library`); every
+// region by the scan given (`blocks`); or by the scans in turn (`alternate`), so that the tests
+// follow the stack handed from each to each.
 enum class region_policy { as_library, blocks, alternate };
 
-// The driver with the given kernel, taking the regions as the policy says.
-std::optional<std::size_t> convert_by_kernel(kernel_scan kernel, const char* input,
+// The driver with the given block kernel, taking the regions as the policy says: as the library
+// chooses between that kernel and the byte scan, or by the kernel and by bytes in turn.
+std::optional<std::size_t> convert_by_kernel(scan_function kernel, const char* input,
                                              std::size_t length, char* result_end,
                                              region_policy policy);
 
 // The chain scans that this build has and this processor runs, the fastest first; none where
 // there is none.
-std::vector<named_kernel> chain_scans_to_check();
+std::vector<named_scan> chain_scans_to_check();
 
 // The driver with the given chain scan, and the first kernel of kernels_to_check(), taking the
-// regions as the policy says: as the library does (`as_library`); every region by the chain scan
-// (`blocks`); or by the chain scan, the kernel and bytes in turn (`alternate`), so that the tests
-// follow the stack handed from each to each.
-std::optional<std::size_t> convert_by_chain_scan(kernel_scan chain, const char* input,
+// regions as the policy says: as the library chooses between those and the byte scan; or by the
+// chain scan, the kernel and bytes in turn.
+std::optional<std::size_t> convert_by_chain_scan(scan_function chain, const char* input,
                                                  std::size_t length, char* result_end,
                                                  region_policy policy);
 
 // The driver with every region by the byte scan, as the library converts where it has no vector
-// kernel.
+// scan.
 std::optional<std::size_t> convert_by_bytes(const char* input, std::size_t length,
                                             char* result_end);
 

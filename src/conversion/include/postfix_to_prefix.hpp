@@ -19,27 +19,27 @@
 //         std::cerr << error.what() << '\n';  // also error.error(), error.position()
 //     }
 //
-// Two families of the same conversion: try_convert_to_prefix returns its outcome, the prefix form
-// or why there is none, and convert_to_prefix returns the prefix form and throws
+// Two sets of overloads of the same conversion: try_convert_to_prefix returns its outcome, the
+// prefix form or why there is none, and convert_to_prefix returns the prefix form and throws
 // malformed_expression when there is none. Compiled without exceptions (GCC's and Clang's
 // -fno-exceptions, MSVC without /EHsc or with _HAS_EXCEPTIONS=0), the header declares
 // try_convert_to_prefix alone, and POSTFIX_TO_PREFIX_EXCEPTIONS is 0 (1 with exceptions).
 //
 // Thread safety: the functions change nothing but their own working memory and, in the in-place
-// forms (std::string&&), the string passed to them. The one thing they keep between calls, the
-// processor's fastest kernel, is chosen once, at the first call, in a thread-safe way. So calls
+// overloads (std::string&&), the string passed to them. The one thing they keep between calls, the
+// processor's fastest scans, is chosen once, at the first call, in a thread-safe way. So calls
 // may run in several threads at once, each on a string of its own or on one that no thread
 // changes meanwhile.
 //
 // Errors: malformed_expression, a std::invalid_argument, from convert_to_prefix for an expression
-// that has no prefix form; from both families, std::bad_alloc when memory runs out, and
+// that has no prefix form; from both, std::bad_alloc when memory runs out, and
 // std::length_error when a std::string_view or a C string is longer than std::string::max_size()
 // (the result could not be held). Nothing else is thrown.
 //
 // Cost: time and memory linear in the length of the expression, the same for an expression that
-// has no prefix form. Beside the result (the in-place forms' is their argument's buffer), the
-// working memory is a fraction of that length: a byte for each of the innermost 64 Ki operators
-// waiting for operands, four bits or less for each of the others.
+// has no prefix form. Beside the result (the in-place overloads' is their argument's buffer), the
+// working memory is a fraction of that length: a byte for each of the top 64 Ki operators on the
+// stack, four bits or less for each of the others.
 
 // MSVC gives the standard it compiles for in _MSVC_LANG: its __cplusplus stays 199711L unless
 // /Zc:__cplusplus is given.
@@ -193,8 +193,8 @@ class [[nodiscard]] conversion_result {
 // others are dropped, counted by surplus(): "ab+c" gives "c", with surplus() 1. An operator short
 // of operands among the dropped ones still fails the whole expression. The expression is only
 // read, and the result is a new string. Bytes at a pointer with a length go as
-// std::string_view(data, length) (a braced {data, length} would fit the std::string forms as
-// well).
+// std::string_view(data, length) (a braced {data, length} would fit the std::string overloads
+// as well).
 [[nodiscard]] POSTFIX_TO_PREFIX_EXPORT conversion_result
 try_convert_to_prefix(std::string_view postfix_expr);
 
@@ -203,7 +203,7 @@ try_convert_to_prefix(std::string_view postfix_expr);
 try_convert_to_prefix(const std::string& postfix_expr);
 
 // The same, for a NUL-terminated string (a string literal, argv[i]), so that such an argument
-// picks one form unambiguously. A null pointer is taken as the empty expression, as
+// picks one overload unambiguously. A null pointer is taken as the empty expression, as
 // std::string_view(nullptr, 0) is one; a literal nullptr (or 0, or NULL) does not compile.
 [[nodiscard]] POSTFIX_TO_PREFIX_EXPORT conversion_result
 try_convert_to_prefix(const char* postfix_expr);
@@ -228,7 +228,7 @@ try_convert_to_prefix(std::string&& postfix_expr);
     const std::string& postfix_expr);
 
 // The same, for a NUL-terminated string (a string literal, argv[i]), so that such an argument
-// picks one form unambiguously. A null pointer is taken as the empty expression, as
+// picks one overload unambiguously. A null pointer is taken as the empty expression, as
 // std::string_view(nullptr, 0) is one: it throws malformed_expression, position 0. A literal
 // nullptr (or 0, or NULL) does not compile.
 [[nodiscard]] POSTFIX_TO_PREFIX_EXPORT std::string convert_to_prefix(const char* postfix_expr);

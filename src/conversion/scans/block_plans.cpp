@@ -116,7 +116,7 @@ struct lane_stack {
     [[nodiscard]] constexpr std::uint8_t top() const { return entries[depth - 1].lane; }
     constexpr void pop() { --depth; }
     constexpr void mark_top() { entries[depth - 1].marked = true; }
-    [[nodiscard]] constexpr bool at_floor() const { return past_known; }
+    [[nodiscard]] constexpr bool empty() const { return past_known; }
 };
 
 // The first key's marks: the innermost known_operators.

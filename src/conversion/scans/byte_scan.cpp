@@ -2,8 +2,6 @@
 
 // The byte scan, which takes the regions where bytes are faster than blocks.
 
-#include "scans/byte_scan.hpp"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +9,7 @@
 
 #include "postfix_to_prefix.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

@@ -27,8 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scans/byte_scan.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 

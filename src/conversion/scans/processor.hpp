@@ -2,10 +2,11 @@
 
 #pragma once
 
-// The processor families that have a vector kernel of their own, spelled once for every compiler.
-// A portable build (POSTFIX_TO_PREFIX_PORTABLE) names none, and so converts by bytes.
+// The processor families that have vector scans of their own, spelled once for every compiler.
+// A build without them (the block scan turned off, or the portable build) names none, and so
+// converts by bytes.
 
-#if !defined(POSTFIX_TO_PREFIX_PORTABLE)
+#if defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS)
 
 // x86-64: GCC and Clang say __x86_64__, MSVC _M_X64 (but not for Arm64EC, which emulates it).
 #if defined(__x86_64__) || (defined(_M_X64) && !defined(_M_ARM64EC))

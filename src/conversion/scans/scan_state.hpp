@@ -2,7 +2,7 @@
 
 #pragma once
 
-// What every scan shares: the state of a scan, its stack of waiting operators and their marks, and
+// What every scan shares: the state of a scan, its operator stack and the operators' marks, and
 // the step that takes one symbol. Private to the library, and reached by its tests, benchmarks and
 // fuzzers through the internal target.
 //
@@ -20,8 +20,8 @@
 
 namespace postfix_to_prefix::detail {
 
-// Marks a waiting operator whose right-hand operand is complete. Operators are ASCII, so the high
-// bit of the byte is free to carry that one fact.
+// Marks an operator on the stack whose right-hand operand is complete. Operators are ASCII, so the
+// high bit of the byte is free to carry that one fact.
 inline constexpr unsigned right_operand_done_bit = 7;
 inline constexpr std::uint8_t right_operand_done = 1U << right_operand_done_bit;
 
@@ -60,7 +60,7 @@ inline std::unique_ptr<std::uint8_t[]> uninitialised_bytes(std::size_t count) {
 #endif
 }
 
-// A scan's stack for at most `length` waiting operators, left uninitialised: only as much of it
+// A scan's stack for at most `length` operators, left uninitialised: only as much of it
 // as the scan reaches is ever touched, and only the sentinel is set here.
 inline std::unique_ptr<std::uint8_t[]> make_stack(std::size_t length) {  // NOLINT(*-c-arrays)
     auto stack = uninitialised_bytes(length + 1 + stack_slack);
@@ -68,16 +68,16 @@ inline std::unique_ptr<std::uint8_t[]> make_stack(std::size_t length) {  // NOLI
     return stack;
 }
 
-// The state of a scan, shared by its byte and block parts. The stack of waiting operators is an
+// The state of a scan, shared by its byte and block parts. The operator stack is an
 // array of length + 1 + stack_slack bytes: stack[0] is an unmarked sentinel, so that popping needs
 // no test for an empty stack, and the operators are stack[1..depth]. A well-formed expression
-// keeps at most length / 2 operators waiting, a malformed one up to all of its bytes.
+// keeps at most length / 2 operators on the stack, a malformed one up to all of its bytes.
 struct scan_state {
     const char* input = nullptr;
     std::size_t unread = 0;        // input[0, unread) is still to be read
     char* written_from = nullptr;  // the result so far is [written_from, result_end)
     std::uint8_t* stack = nullptr;
-    std::size_t depth = 0;  // operators waiting
+    std::size_t depth = 0;  // operators on the stack
 };
 
 // A scan of input[0, length) that is to write its result so that it ends at result_end, with
@@ -102,31 +102,31 @@ inline scan_state start_scan(const char* input, std::size_t length, char* result
 // Read from the back, a postfix expression names each operator first, then its right-hand
 // operand, then its left-hand one: the mirror image of prefix order. So an operand is written as
 // it is met, and each operator once both its operands are written, from the back of the result
-// towards the front. The write position never passes the read position, as the operators still
-// waiting, read but not yet written, always lie between them.
+// towards the front. The write position never passes the read position, as the operators on the
+// stack, read but not yet written, always lie between them.
 //
 // A `Stack` has push(symbol), top_marked(), top() (what is written for the top: the operator,
-// without its mark), pop(), mark_top() and at_floor(): at its floor, the stack has nothing that an
-// operand can complete or mark. `write(symbol)` writes one symbol in front of the result so far.
+// without its mark), pop(), mark_top() and empty(): empty, the stack has nothing that an operand
+// can complete or mark. `write(symbol)` writes one symbol in front of the result so far.
 
-// A sub-expression just written completes every waiting operator on top whose right-hand
+// A sub-expression just written completes every operator on top of the stack whose right-hand
 // operand was already done, and then is the right-hand operand of the next. True once the stack
-// is at its floor: for a scan, once the last sub-expression is complete.
+// is empty: for a scan, once the last sub-expression is complete.
 template <typename Stack, typename Write>
 constexpr bool complete_operators(Stack& stack, const Write& write) {
     while (stack.top_marked()) {
         write(stack.top());
         stack.pop();
     }
-    if (stack.at_floor()) {
+    if (stack.empty()) {
         return true;
     }
     stack.mark_top();
     return false;
 }
 
-// Takes one symbol read from the back: an operator waits, an operand is written and completes
-// what it can. True once the stack is at its floor.
+// Takes one symbol read from the back: an operator is pushed, an operand is written and completes
+// what it can. True once the stack is empty.
 template <typename Symbol, typename Stack, typename Write>
 constexpr bool take_symbol(bool is_operator, Symbol symbol, Stack& stack, const Write& write) {
     if (is_operator) {
@@ -153,7 +153,7 @@ class stack_in_memory {
     }
     void pop() noexcept { --depth_; }
     void mark_top() noexcept { stack_[depth_] |= right_operand_done; }
-    [[nodiscard]] bool at_floor() const noexcept { return depth_ == 0; }
+    [[nodiscard]] bool empty() const noexcept { return depth_ == 0; }
 
   private:
     std::uint8_t* stack_;

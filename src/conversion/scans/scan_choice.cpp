@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 
-#include "scans/region_choice.hpp"
+#include "scans/scan_choice.hpp"
 
 #include <cstddef>
 
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
@@ -34,18 +35,18 @@ unsigned operands_three_in_a_row(const char* sample) noexcept {
 // Asks for the region's samples from memory at once, where the compiler can (and outside the
 // portable build, which keeps to standard C++), so that their cache misses overlap: read one after
 // another, a chain's regions waited for each sample in turn.
-void prefetch_samples(const char* region, std::size_t step) noexcept {
+void prefetch_samples(const char* region, std::size_t stride) noexcept {
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(POSTFIX_TO_PREFIX_PORTABLE)
     constexpr std::size_t line = 64;
     for (std::size_t k = 0; k < region_samples; ++k) {
         for (std::size_t at = 0; at < sample_pairs + 1; at += line) {
-            __builtin_prefetch(region + k * step + at);
+            __builtin_prefetch(region + k * stride + at);
         }
-        __builtin_prefetch(region + k * step + sample_pairs);
+        __builtin_prefetch(region + k * stride + sample_pairs);
     }
 #else
     static_cast<void>(region);
-    static_cast<void>(step);
+    static_cast<void>(stride);
 #endif
 }
 
@@ -56,18 +57,43 @@ bool looks_like_a_chain(const char* sample) noexcept {
 
 }  // namespace
 
-bool by_kernel_unless_bytes_suit(const char* region, std::size_t length,
-                                 bool /*last_by_kernel*/) noexcept {
-    return !region_suits_bytes(region, length);
+scan_function scan_set::of(scan_kind kind) const noexcept {
+    switch (kind) {
+        case scan_kind::blocks:
+            return blocks;
+        case scan_kind::chain:
+            return chain;
+        case scan_kind::bytes:
+            break;
+    }
+    return bytes;
+}
+
+bool scan_set::has_vector_scans() const noexcept { return blocks != bytes || chain != bytes; }
+
+scan_set fastest_scans() noexcept {
+    scan_set scans;
+    bool have_blocks = false;
+    bool have_chain = false;
+    for (const scan_entry& entry : scans_in_build()) {
+        if (entry.kind == scan_kind::blocks && !have_blocks && entry.runs_here()) {
+            scans.blocks = entry.scan;
+            have_blocks = true;
+        } else if (entry.kind == scan_kind::chain && !have_chain && entry.runs_here()) {
+            scans.chain = entry.scan;
+            have_chain = true;
+        }
+    }
+    return scans;
 }
 
 bool region_suits_bytes(const char* region, std::size_t length) noexcept {
     if (length < region_samples * (sample_pairs + 1)) {
         return false;  // too short to tell, and too short for the choice to matter
     }
-    const std::size_t step = length / region_samples;
+    const std::size_t stride = length / region_samples;
     for (std::size_t k = 0; k < region_samples; ++k) {
-        const char* const sample = region + k * step;
+        const char* const sample = region + k * stride;
         if (!looks_like_a_chain(sample) && operands_three_in_a_row(sample) != 0) {
             return false;
         }
@@ -79,24 +105,28 @@ bool region_is_a_chain(const char* region, std::size_t length) noexcept {
     if (length < region_samples * (sample_pairs + 1)) {
         return false;  // too short to tell
     }
-    const std::size_t step = length / region_samples;
+    const std::size_t stride = length / region_samples;
     for (std::size_t k = 0; k < region_samples; ++k) {
-        if (!looks_like_a_chain(region + k * step)) {
+        if (!looks_like_a_chain(region + k * stride)) {
             return false;
         }
     }
     return true;
 }
 
-region_scan chain_kernel_or_bytes(const char* region, std::size_t length,
-                                  region_scan /*last*/) noexcept {
+scan_kind scan_kind_for(const char* region, std::size_t length) noexcept {
     if (length >= region_samples * (sample_pairs + 1)) {
         prefetch_samples(region, length / region_samples);
     }
     if (region_is_a_chain(region, length)) {
-        return region_scan::chain;
+        return scan_kind::chain;
     }
-    return region_suits_bytes(region, length) ? region_scan::bytes : region_scan::kernel;
+    return region_suits_bytes(region, length) ? scan_kind::bytes : scan_kind::blocks;
+}
+
+scan_function choose_scan(const scan_set& scans, const char* region, std::size_t length) noexcept {
+    // With nothing to choose, the samples are not read.
+    return scans.has_vector_scans() ? scans.of(scan_kind_for(region, length)) : scans.bytes;
 }
 
 }  // namespace postfix_to_prefix::detail
