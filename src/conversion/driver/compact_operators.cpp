@@ -186,7 +186,7 @@ void compact_operators::pop(std::uint8_t* to, std::size_t count) noexcept {
         record& top = records_.back();
         const std::size_t taken = std::min(count, top.count);
         const std::size_t left = top.count - taken;
-        std::uint8_t* const out = to + (count - taken);  // the innermost go last
+        std::uint8_t* const out = to + (count - taken);  // the top goes last
         if (top.packed) {
             unpack(chunks_[top.chunk].bytes() + top.offset, left, out, taken);
         } else {

@@ -2,13 +2,14 @@
 
 #pragma once
 
-// The waiting operators that a scan has moved out of its stack's window, held in little memory.
+// The operators that the driver has spilled from the bottom of its stack's window, held in little
+// memory.
 //
-// A chain of one operator leaves its operators waiting one after another, each marked like the
+// A chain of one operator leaves its operators on the stack one after another, each marked like the
 // one before: such a record is held as one entry and a count. Where the entries do not repeat
 // (a chain whose operators take turns), each is held in four bits: its operator in three (the
 // five operators differ in their low three bits) and its mark in the fourth. So a chain that
-// keeps half of its bytes waiting needs nothing, or a quarter of its length, in place of half.
+// keeps half of its bytes on the stack needs nothing, or a quarter of its length, in place of half.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +24,11 @@ class compact_operators {
     // Stack entries held, from every push less every pop.
     [[nodiscard]] std::size_t size() const noexcept { return size_; }
 
-    // Adds entries[0, count) on top, entries[count - 1] innermost. Each entry is an operator,
+    // Adds entries[0, count) on top, entries[count - 1] the top. Each entry is an operator,
     // perhaps marked with right_operand_done.
     void push(const std::uint8_t* entries, std::size_t count);
 
-    // Takes the `count` innermost entries off into to[0, count), in the order they were pushed.
+    // Takes the top `count` entries off into to[0, count), in the order they were pushed.
     // `count` must not exceed size().
     void pop(std::uint8_t* to, std::size_t count) noexcept;
 
@@ -60,7 +61,7 @@ class compact_operators {
     std::size_t chunk_for(std::size_t bytes);
     void release_emptied_chunks() noexcept;
 
-    std::vector<record> records_;  // the outermost first
+    std::vector<record> records_;  // the bottom first
     std::vector<chunk> chunks_;
     std::optional<chunk> spare_;  // the last chunk emptied, kept against a push that follows
     std::size_t size_ = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 
-// The byte scan, which takes the regions where bytes are faster than blocks.
+// The byte scan: the regions where bytes are faster than blocks, and every region where the build
+// or the processor has no vector scan.
 
 #include <array>
 #include <cstddef>
@@ -14,87 +15,85 @@
 namespace postfix_to_prefix::detail {
 namespace {
 
-// How many bytes a run of operators or of operands is taken in at once.
-constexpr std::size_t run = 64;
+// How many operators, or operands, in a row the scan takes at once: a batch.
+constexpr std::size_t batch = 64;
 
-// How many bytes the scan takes one at a time before it looks for a run again. Each look ends the
-// byte step's loop, which costs a branch mispredicted: once every `run` bytes, that measured
-// slower on the chains that alternate.
-constexpr std::size_t look_every = 16 * run;
+// How many bytes the scan takes one at a time before it looks for batches again. Each look ends
+// the byte loop, at the cost of a mispredicted branch: looking every batch was slower on the
+// chains that alternate.
+constexpr std::size_t look_every = 16 * batch;
 
-// Whether any of the `run` waiting operators from `operators` is marked.
+// Whether any of the `batch` operators on the stack from `operators` is marked.
 bool any_marked(const std::uint8_t* operators) noexcept {
     unsigned marks = 0;
-    for (std::size_t i = 0; i < run; ++i) {
+    for (std::size_t i = 0; i < batch; ++i) {
         marks |= operators[i];
     }
     return (marks & right_operand_done) != 0;
 }
 
-// A run of operators, as a right-deep chain begins with from the back, pushed at once: the first
+// A batch of operators, as a right-deep chain begins with from the back, pushed at once: the first
 // read ends on top.
-void push_run(const char* run_from, std::uint8_t* stack, std::size_t& depth,
+void push_batch(const char* batch_from, std::uint8_t* stack, std::size_t& depth,
               unsigned& top) noexcept {
     stack[depth] = static_cast<std::uint8_t>(top);
-    for (std::size_t i = 1; i < run; ++i) {
-        stack[depth + i] = static_cast<std::uint8_t>(run_from[run - i]);
+    for (std::size_t i = 1; i < batch; ++i) {
+        stack[depth + i] = static_cast<std::uint8_t>(batch_from[batch - i]);
     }
-    depth += run;
-    top = static_cast<std::uint8_t>(run_from[0]);
+    depth += batch;
+    top = static_cast<std::uint8_t>(batch_from[0]);
 }
 
-// A run of operands on a marked top with unmarked operators under it, as the rest of a right-deep
-// chain is, written at once: each operand completes the top and marks the next, so the run is
-// written as its operands and those operators in turn, the innermost in front.
-void write_run(const char* run_from, std::uint8_t* stack, std::size_t& depth, unsigned& top,
+// A batch of operands on a marked top with unmarked operators under it, as the rest of a right-deep
+// chain is, written at once: each operand completes the top and marks the next, so the batch is
+// written as its operands and those operators in turn, the top in front.
+void write_batch(const char* batch_from, std::uint8_t* stack, std::size_t& depth, unsigned& top,
                char*& written_from) noexcept {
-    // Taken out first: written in place, the result may reach into the run.
-    std::array<char, run> operands{};
-    std::memcpy(operands.data(), run_from, run);
+    // Taken out first: written in place, the result may reach into the batch.
+    std::array<char, batch> operands{};
+    std::memcpy(operands.data(), batch_from, batch);
     stack[depth] = static_cast<std::uint8_t>(top & ~unsigned{right_operand_done});
-    const std::uint8_t* const completed = stack + depth - run + 1;
-    written_from -= 2 * run;
-    for (std::size_t i = 0; i < run; ++i) {
+    const std::uint8_t* const completed = stack + depth - batch + 1;
+    written_from -= 2 * batch;
+    for (std::size_t i = 0; i < batch; ++i) {
         written_from[2 * i] = static_cast<char>(completed[i]);
         written_from[2 * i + 1] = operands[i];
     }
-    depth -= run;
+    depth -= batch;
     top = stack[depth] | right_operand_done;
 }
 
-// Takes what runs start at `unread`, of operators or of operands, a run at a time.
-void take_runs(const char* input, std::size_t stop, std::uint8_t* stack, std::size_t& unread,
+// Takes the batches that start at `unread`, of operators or of operands, one at a time.
+void take_batches(const char* input, std::size_t stop, std::uint8_t* stack, std::size_t& unread,
                std::size_t& depth, unsigned& top, char*& written_from) noexcept {
-    // Both ends of a run are of one kind; on a left-deep chain, never.
-    if (unread - stop < run || is_operator(input[unread - 1]) != is_operator(input[unread - run])) {
+    // Both ends of a batch are of one kind; on a left-deep chain, never.
+    if (unread - stop < batch || is_operator(input[unread - 1]) != is_operator(input[unread - batch])) {
         return;
     }
     if (is_operator(input[unread - 1])) {
-        while (unread - stop >= run && operators_in_batch<run>(input + unread - run) == run) {
-            push_run(input + unread - run, stack, depth, top);
-            unread -= run;
+        while (unread - stop >= batch && operators_in_batch<batch>(input + unread - batch) == batch) {
+            push_batch(input + unread - batch, stack, depth, top);
+            unread -= batch;
         }
     } else if ((top & right_operand_done) != 0) {
-        while (unread - stop >= run && depth > run &&
-               operators_in_batch<run>(input + unread - run) == 0 &&
-               !any_marked(stack + depth - run)) {
-            write_run(input + unread - run, stack, depth, top, written_from);
-            unread -= run;
+        while (unread - stop >= batch && depth > batch &&
+               operators_in_batch<batch>(input + unread - batch) == 0 &&
+               !any_marked(stack + depth - batch)) {
+            write_batch(input + unread - batch, stack, depth, top, written_from);
+            unread -= batch;
         }
     }
 }
 
 }  // namespace
 
-// The one-byte step of scan_state.hpp (take_symbol), written out with the top of the stack in a
-// register. As take_symbol on a stack whose top is held apart, it compiles to the same inner loop
-// with its blocks laid out otherwise, and the benchmarks measure that about 2% slower on every
-// shape: this form stays, and the tests hold it to the reference scan, which takes the shared
-// step.
+// The one-symbol step of scan_state.hpp (take_symbol), written out with the top of the stack in a
+// register: as take_symbol, it measured about 2% slower on every shape. The tests hold it to the
+// reference scan, which takes the shared step.
 //
-// Every `look_every` bytes the scan looks for a chain's long runs, of operators or of operands, and
-// takes them a run at a time; the byte step itself does no more than it did, since any test there
-// measured slower on the shapes whose runs are short.
+// Every `look_every` bytes the scan looks for a chain's long batches, of operators or of operands,
+// and takes them a batch at a time; the loop over single bytes does no more than that, since any
+// test inside it was slower on the shapes whose stretches of one kind are short.
 bool scan_bytes(scan_state& scan, std::size_t stop) noexcept {
     const char* const input = scan.input;
     std::uint8_t* const stack = scan.stack;
@@ -104,7 +103,7 @@ bool scan_bytes(scan_state& scan, std::size_t stop) noexcept {
     unsigned top = stack[depth];
     bool complete = false;
     while (!complete && unread > stop) {
-        take_runs(input, stop, stack, unread, depth, top, written_from);
+        take_batches(input, stop, stack, unread, depth, top, written_from);
         const std::size_t until = unread - stop > look_every ? unread - look_every : stop;
         while (unread > until) {
             const char symbol = input[--unread];

@@ -22,14 +22,14 @@ unsigned changes_of_kind(const char* sample) noexcept {
 
 // At most sample_pairs - 1. Each term is 0 or 1: 1 where three operands come in a row.
 unsigned operands_three_in_a_row(const char* sample) noexcept {
-    unsigned char runs = 0;
+    unsigned char triples = 0;
     for (std::size_t i = 0; i + 2 <= sample_pairs; ++i) {
-        runs += static_cast<unsigned char>((one_if_operator(sample[i]) |
+        triples += static_cast<unsigned char>((one_if_operator(sample[i]) |
                                             one_if_operator(sample[i + 1]) |
                                             one_if_operator(sample[i + 2])) ^
                                            1U);
     }
-    return runs;
+    return triples;
 }
 
 // Asks for the region's samples from memory at once, where the compiler can (and outside the
