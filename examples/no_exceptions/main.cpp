@@ -2,7 +2,7 @@
 // Prints the prefix form of each postfix expression given as an argument, one per line, or the
 // message that says why it has none; refuses surplus operands, which the conversion would drop.
 // Exits 1 if any had no prefix form or had surplus. Built without exceptions: the header then
-// declares the forms that return their outcome alone.
+// declares the overloads of try_convert_to_prefix alone, which return the outcome.
 
 #include <postfix_to_prefix.hpp>
 #include <string_view>
