@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Throughput of convert_to_prefix on every shape of expression that the tests know from 1 KiB to 64
-// MiB, with the expression passed by const& and by && (converted in its own buffer); of each of the
-// library's scans on its own: the byte scan alone, on one stack as long as the expression
+// Throughput of convert_to_prefix on every shape of expression that the tests know from 1 KiB to
+// 64 MiB, with the expression passed by const& and by && (converted in its own buffer); of each of
+// the library's scans on its own: the byte scan alone, on one stack as long as the expression
 // (byte_scan), the driver with every region by the byte scan, as the library converts without a
 // vector kernel (bytes_in_regions), and the driver taking every region by a kernel, with the
 // processor's fastest kernel (fastest_kernel) and with the generic one (generic_kernel), and the
 // driver taking every region by each chain scan that the processor runs (chain_scan, the fastest
-// first, chain_scan_second the other); of the
-// reference scan that the tests hold the scans to (reference_scan); of the compact stack; of the
+// first, chain_scan_second the other); of the reference scan that the tests hold the scans to
+// (reference_scan); of compact_operators, the stack of spilled operators (compact_stack); of the
 // stack-of-strings model, whose time grows with the square of the length, up to 256 KiB; and of
 // try_convert_to_prefix on short expressions, converted and rejected, beside convert_to_prefix's
 // rejection thrown and caught.
@@ -52,8 +52,8 @@ void conversion(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// Each run passes a fresh copy of the expression by &&, so that it too makes one buffer as long
-// as the expression, as the const& form does for its result.
+// Each iteration passes a fresh copy of the expression by &&, so that it too makes one buffer as
+// long as the expression, as the const& overload does for its result.
 void conversion_in_place(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
         std::string moved = postfix_expr;
@@ -61,7 +61,7 @@ void conversion_in_place(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// One of the library's scans, into a fresh buffer made as the const& form makes its result.
+// One of the library's scans, into a fresh buffer made as the const& overload makes its result.
 template <typename Scan>
 std::string scanned(const Scan& scan, const std::string& postfix_expr) {
     std::string prefix(postfix_expr.size(), '\0');
@@ -85,7 +85,8 @@ void byte_scan(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// The reference scan, a byte at a time with the shared step, which the tests hold every scan to.
+// The reference scan, a byte at a time with the one-symbol step, which the tests hold every scan
+// to.
 void reference_scan(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
         return scanned(postfix_to_prefix::detail::reference_scan, postfix_expr);
@@ -93,7 +94,7 @@ void reference_scan(benchmark::State& state, const std::string& shape) {
 }
 
 // The driver with every region by the byte scan, as the library converts where there is no
-// vector kernel: the byte scan with the window and the compact stack.
+// vector kernel: the byte scan with the window and compact_operators.
 void bytes_in_regions(benchmark::State& state, const std::string& shape) {
     time_conversion(state, shape, [](const std::string& postfix_expr) {
         return scanned(postfix_to_prefix::detail::convert_by_bytes, postfix_expr);
@@ -124,10 +125,11 @@ void fastest_kernel(benchmark::State& state, const std::string& shape) {
         postfix_to_prefix::detail::kernels_to_check();
     const postfix_to_prefix::detail::scan_function library_kernel =
         postfix_to_prefix::detail::fastest_scans().blocks;
-    const auto runs = std::find_if(
+    const auto in_library = std::find_if(
         kernels.begin(), kernels.end(),
         [library_kernel](const auto& kernel) { return kernel.scan == library_kernel; });
-    every_region_by_kernel(state, shape, runs != kernels.end() ? *runs : kernels.back());
+    every_region_by_kernel(state, shape,
+                           in_library != kernels.end() ? *in_library : kernels.back());
 }
 
 // With the generic kernel, the block kernel in plain C++.
@@ -171,25 +173,25 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
     });
 }
 
-// The compact stack on its own: as many waiting operators as the argument moved out of the
-// window and back, 32 Ki at a time, of the order that the driver moves at once (out, all but 4 Ki
-// of a window that holds over 48 Ki; back, up to 40 Ki), as a chain of one operator leaves them
-// (all alike) and as a chain whose five operators take turns does (packed four bits each).
+// compact_operators on its own: as many operators as the argument spilled from the window and
+// refilled, 32 Ki at a time, of the order that the driver spills at once (all but 4 Ki of a window
+// that holds over 48 Ki) and refills (up to 40 Ki), as a chain of one operator leaves them (all
+// alike) and as a chain whose five operators take turns does (packed four bits each).
 void compact_stack(benchmark::State& state, bool operators_take_turns) {
-    constexpr std::size_t moved_at_once = 32 * kib;
-    std::vector<std::uint8_t> window(moved_at_once);
+    constexpr std::size_t spilled_at_once = 32 * kib;
+    std::vector<std::uint8_t> window(spilled_at_once);
     for (std::size_t i = 0; i < window.size(); ++i) {
         window[i] = static_cast<std::uint8_t>(
             operators_take_turns ? cycling_symbol(all_operators, i) : all_operators[0]);
     }
     const auto entries = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
-        postfix_to_prefix::detail::compact_operators moved_out;
-        for (std::size_t moved = 0; moved < entries; moved += moved_at_once) {
-            moved_out.push(window.data(), moved_at_once);
+        postfix_to_prefix::detail::compact_operators spilled;
+        for (std::size_t done = 0; done < entries; done += spilled_at_once) {
+            spilled.push(window.data(), spilled_at_once);
         }
-        for (std::size_t moved = 0; moved < entries; moved += moved_at_once) {
-            moved_out.pop(window.data(), moved_at_once);
+        for (std::size_t done = 0; done < entries; done += spilled_at_once) {
+            spilled.pop(window.data(), spilled_at_once);
         }
         benchmark::DoNotOptimize(window.data());
     }
@@ -203,8 +205,8 @@ BENCHMARK_CAPTURE(compact_stack, taking_turns, true)
     ->Arg(16 * kib * kib)
     ->Unit(benchmark::kMillisecond);
 
-// For each shape: both forms of the conversion and each scan and kernel up to 64 MiB, the model
-// up to 256 KiB, past which one of its runs takes minutes.
+// For each shape: both std::string overloads of the conversion and each scan and kernel up to
+// 64 MiB, the model up to 256 KiB, past which one of its conversions takes minutes.
 #define SHAPE_BENCHMARKS(id, shape)                   \
     BENCHMARK_CAPTURE(conversion, id, shape)          \
         ->RangeMultiplier(4)                          \

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The floor of standard-stream I/O for the program: the same dialogue, with the same stream
+// The floor of standard-stream I/O for the program: the same prompt and reply, with the same stream
 // set-up, reading the word with >> and writing it back unchanged instead of converting it.
 
 #include <iostream>

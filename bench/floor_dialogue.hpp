@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the floors (raw_floor.cpp, tight_floor.cpp) share: the program's dialogue texts, its
-// notion of whitespace, and the writing of a line in pieces with writev(2). POSIX only.
+// What the floors (raw_floor.cpp, tight_floor.cpp) share: the texts of the program's prompt and
+// reply, its notion of whitespace, and the writing of a line in pieces with writev(2). POSIX only.
 
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace floor_dialogue {
+namespace floor_prompt_and_reply {
 
 inline constexpr std::string_view prompt = "Enter the postfix expression: ";
 inline constexpr std::string_view label = "Prefix expression: ";
@@ -47,4 +47,4 @@ inline bool write_all(std::vector<iovec> line) {
     return true;
 }
 
-}  // namespace floor_dialogue
+}  // namespace floor_prompt_and_reply

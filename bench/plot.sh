@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the conversion benchmark optimized (Release) in $BUILD_DIR (build-bench by default),
-# runs every benchmark of it, and plots the time of one conversion against expression size for
-# each of the four shapes, for both forms of convert_to_prefix and for the stack-of-strings
-# model. The table of every benchmark, the scans and the compact stack included, goes to
-# docs/conversion_benchmark.csv, the plot to docs/conversion_time.svg. Needs CMake, a C++
-# compiler, Google Benchmark (Debian: libbenchmark-dev) and gnuplot (Debian: gnuplot-nox); it
-# checks for them before it starts. With --plot-only it redraws the plot from the CSV file
-# already there. The times are absolute: they mean something only from a machine kept quiet
-# for the run.
+# Builds the conversion benchmark optimized (Release) in $BUILD_DIR (build-bench by default), runs
+# every benchmark of it, and plots the time of one conversion against expression size for each of
+# the four shapes, for both std::string overloads of convert_to_prefix and for the stack-of-strings
+# model. The table of every benchmark, the scans and compact_operators included, goes to
+# docs/conversion_benchmark.csv, the plot to docs/conversion_time.svg. Needs CMake, a C++ compiler,
+# Google Benchmark (Debian: libbenchmark-dev) and gnuplot (Debian: gnuplot-nox); it checks for them
+# before it starts. With --plot-only it redraws the plot from the CSV file already there. The times
+# are absolute: they mean something only from a machine kept quiet for the run.
 #
 # Each output is written to a temporary file and renamed into place only when complete, so a
 # failure leaves the files already there as they were. The CSV file keeps the benchmark's table
@@ -67,8 +66,8 @@ awk -F, -v dir="$work" 'NR > 1 && $1 ~ /^"/ {
     print part[3], $3 * scale > (dir "/" part[1] "-" part[2] ".dat")
 }' "$csv"
 
-# One colour per shape; solid lines for the const& form, dotted for the && form, which converts in
-# the expression's own buffer, dashed for the stack-of-strings model.
+# One colour per shape; solid lines for the const& overload, dotted for the && overload, which
+# converts in the expression's own buffer, dashed for the stack-of-strings model.
 plots=()
 colour=1
 for shape in left_deep right_deep balanced random; do

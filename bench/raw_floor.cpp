@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The raw floor of the program's job: the same dialogue with no streams at all. It reads
+// The raw floor of the program's job: the same prompt and reply with no streams at all. It reads
 // standard input with large read(2) calls straight into memory until the first word has ended,
 // then writes the label, the word and a line end with a single writev(2). No byte is copied in
 // memory, and the input is held once; but its memory takes a fault for each 4 KiB page and its
@@ -21,12 +21,12 @@
 
 namespace {
 
-using floor_dialogue::is_space;
-using floor_dialogue::label;
-using floor_dialogue::line_end;
-using floor_dialogue::piece;
-using floor_dialogue::prompt;
-using floor_dialogue::write_all;
+using floor_prompt_and_reply::is_space;
+using floor_prompt_and_reply::label;
+using floor_prompt_and_reply::line_end;
+using floor_prompt_and_reply::piece;
+using floor_prompt_and_reply::prompt;
+using floor_prompt_and_reply::write_all;
 
 // One more byte than a file holds, so that its end is seen without a second buffer.
 std::size_t buffer_size() {

@@ -15,7 +15,7 @@ reports its wall time and peak resident memory. The yardsticks, built with it:
 - raw_floor: the raw floor, reading standard input with large read(2) calls until the word ends
   (a file into one buffer of its size, a pipe into buffers of 1 MiB, in pages of 4 KiB), testing
   a byte at a time, then writing the label, the word and a line end with one writev(2).
-- echo_word: the same dialogue and stream set-up as the program, reading the word with >> and
+- echo_word: the same prompt, reply and stream set-up as the program, reading the word with >> and
   writing it back unchanged: the floor of standard-stream I/O.
 - string_stack_program: the program as first described, converting with a stack of strings
   that copies whole strings at every operator; it is timed only in the second comparison below.

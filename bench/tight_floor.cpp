@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The tight floor of the program's job: the least that still reads the whole input, finds its
-// first word and writes the dialogue. It reads all of standard input into one buffer that starts
-// on a 2 MiB boundary, advised for huge pages where the system has them and untouched before the
-// read, so that the read itself takes the pages (one fault for each 2 MiB rather than each
-// 4 KiB); it widens a pipe on standard input to 1 MiB where Linux allows it, as the program
-// does. It finds the word with a test of 64 bytes at a time that compilers turn into vector
-// instructions, and writes the label, the word and a line end with one writev(2), after the
-// prompt, as the program does. A file is read into a buffer of its own size; a pipe into one of
-// 64 MiB, moved into one twice as large each time it fills.
+// The tight floor of the program's job: the least that still reads the whole input, finds its first
+// word and writes the prompt and the reply. It reads all of standard input into one buffer that
+// starts on a 2 MiB boundary, advised for huge pages where the system has them and untouched before
+// the read, so that the read itself takes the pages (one fault for each 2 MiB rather than each
+// 4 KiB); it widens a pipe on standard input to 1 MiB where Linux allows it, as the program does.
+// It finds the word with a test of 64 bytes at a time that compilers turn into vector instructions,
+// and writes the label, the word and a line end with one writev(2), after the prompt, as the
+// program does. A file is read into a buffer of its own size; a pipe into one of 64 MiB, moved into
+// one twice as large each time it fills.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -29,12 +29,12 @@
 
 namespace {
 
-using floor_dialogue::is_space;
-using floor_dialogue::label;
-using floor_dialogue::line_end;
-using floor_dialogue::piece;
-using floor_dialogue::prompt;
-using floor_dialogue::write_all;
+using floor_prompt_and_reply::is_space;
+using floor_prompt_and_reply::label;
+using floor_prompt_and_reply::line_end;
+using floor_prompt_and_reply::piece;
+using floor_prompt_and_reply::prompt;
+using floor_prompt_and_reply::write_all;
 
 constexpr std::size_t two_mib = std::size_t{2} << 20U;
 

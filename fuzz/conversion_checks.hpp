@@ -2,14 +2,14 @@
 
 #pragma once
 
-// What both conversion fuzzers check: both forms of convert_to_prefix (the expression passed by
-// const&, and by && to be converted in its own buffer), the four forms of try_convert_to_prefix,
-// the reference scan, the driver with every region by bytes, and the driver with each kernel that
-// the processor runs taking every region, each against a model's outcome: the same prefix form
-// for a well-formed expression (and, from try_convert_to_prefix, the same count of surplus
-// expressions), and for a malformed one the same error, naming the same operator and position.
-// try_convert_to_prefix is held to convert_to_prefix as well: the same prefix form, or the
-// exception's kind of error, message, position and operator. And the linear model, for long
+// What both conversion fuzzers check: both std::string overloads of convert_to_prefix (the
+// expression passed by const&, and by && to be converted in its own buffer), the four overloads of
+// try_convert_to_prefix, the reference scan, the driver with every region by bytes, and the driver
+// with each kernel that the processor runs taking every region, each against a model's outcome: the
+// same prefix form for a well-formed expression (and, from try_convert_to_prefix, the same count of
+// surplus expressions), and for a malformed one the same error, naming the same operator and
+// position. try_convert_to_prefix is held to convert_to_prefix as well: the same prefix form, or
+// the exception's kind of error, message, position and operator. And the linear model, for long
 // expressions, linear in their length, which fuzz_convert checks against the stack-of-strings
 // model.
 
@@ -27,8 +27,8 @@
 #include "postfix_to_prefix.hpp"
 #include "string_stack_model.hpp"
 
-// The longest expression that the block scan is checked on with every kernel; past it, with the
-// first alone (see check_everything).
+// The longest expression that the driver is checked on with every block kernel; past it, with
+// the first alone (see check_everything).
 inline constexpr std::size_t longest_for_every_kernel = 8192;
 
 // The linear model, a conversion of its own that shares nothing with the library's. Front to back,
@@ -124,8 +124,8 @@ thrown_outcome check_conversion(const std::string& postfix_expr, const model_out
     }
 }
 
-// One form's result of try_convert_to_prefix against the model's outcome, every field of it, and
-// against convert_to_prefix's.
+// One overload's result of try_convert_to_prefix against the model's outcome, every field of it,
+// and against convert_to_prefix's.
 inline void check_try_result(const std::string& postfix_expr, const model_outcome& expected,
                              const thrown_outcome& thrown,
                              const postfix_to_prefix::conversion_result& result) {
@@ -153,10 +153,10 @@ inline void check_try_result(const std::string& postfix_expr, const model_outcom
     }
 }
 
-// Every form of try_convert_to_prefix (the C string form where the expression has no NUL byte),
-// against the model and against what convert_to_prefix gave. Past longest_for_every_kernel, by
-// const& and by && alone: the view and the C string forms convert as the form by const& does,
-// and long expressions would spend most of their time in them.
+// Every overload of try_convert_to_prefix (the C string overload where the expression has no NUL
+// byte), against the model and against what convert_to_prefix gave. Past
+// longest_for_every_kernel, by const& and by && alone: the view and the C string overloads convert
+// as the overload by const& does, and long expressions would spend most of their time in them.
 inline void check_try_conversions(const std::string& postfix_expr, const model_outcome& expected,
                                   const thrown_outcome& thrown) {
     check_try_result(postfix_expr, expected, thrown,
@@ -177,7 +177,7 @@ inline void check_try_conversions(const std::string& postfix_expr, const model_o
 
 // A scan's answer against the model's: where the scan finds a last complete sub-expression, its
 // prefix form is the model's answer, unless the model found an operator short of operands in the
-// surplus in front of it; where the scan runs out of input, the model found one too.
+// surplus in front of it; where the scan comes to the end of the input, the model found one too.
 template <typename Scan>
 void check_scan(const std::string& postfix_expr, const model_outcome& expected, const Scan& scan) {
     std::string buffer(postfix_expr.size(), '\0');
@@ -195,7 +195,7 @@ void check_scan(const std::string& postfix_expr, const model_outcome& expected, 
     }
 }
 
-// Both forms of the conversion and every scan against the model's outcome.
+// Both std::string overloads of the conversion and every scan against the model's outcome.
 inline void check_everything(const std::string& postfix_expr, const model_outcome& expected) {
     const thrown_outcome thrown = check_conversion(
         postfix_expr, expected, [&] { return postfix_to_prefix::convert_to_prefix(postfix_expr); });

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target: the compact stack of waiting operators against a plain one, on pushes and
-// pops that the input spells out, two bytes for each: what to do, and how many entries.
+// libFuzzer target: compact_operators, the stack of spilled operators, against a plain one, on
+// pushes and pops that the input spells out, two bytes for each: what to do, and how many entries.
 
 #include <algorithm>
 #include <array>
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             model.resize(model.size() - taken);
             continue;
         }
-        // 1: all one entry; 2: entries in turn; 3: runs of a few of each.
+        // 1: all one entry; 2: entries in turn; 3: seven alike at a time, in turn.
         std::vector<std::uint8_t> pushed(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t which = (what & 3U) == 1   ? what

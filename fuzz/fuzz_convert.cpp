@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes, at most 8 KiB of them, to both forms of convert_to_prefix, the four of
-// try_convert_to_prefix and the library's scans, and checks every answer against the
+// Feeds arbitrary bytes, at most 8 KiB of them, to both std::string overloads of convert_to_prefix,
+// the four of try_convert_to_prefix and the library's scans, and checks every answer against the
 // stack-of-strings model (see conversion_checks.hpp). Checks the linear model against the
 // stack-of-strings model too, its count of complete expressions included: fuzz_convert_long, on
 // expressions too long for the model, relies on it alone.
@@ -14,9 +14,8 @@
 
 namespace {
 
-// The model's time grows with the square of the length: on a chain of 8 KiB it takes a tenth of
-// a second under the sanitizers, and longer inputs add little that fuzz_convert_long does not
-// bring.
+// The model's time grows with the square of the length, too slow past 8 KiB under the
+// sanitizers, and longer inputs add little that fuzz_convert_long does not bring.
 constexpr std::size_t longest_input = 8192;
 
 }  // namespace

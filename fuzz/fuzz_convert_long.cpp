@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Builds long expressions from small programs (see build_expression) and feeds them to both forms
-// of convert_to_prefix, the four of try_convert_to_prefix and the library's scans, checking every
-// answer against the linear model (see conversion_checks.hpp); the stack-of-strings model would
-// take seconds. Only long expressions bring the conversion's driver what it is there for: many
-// regions, some that suit bytes and some the kernel, in turn, and more waiting operators than the
-// stack's window holds, moved out and brought back. A target apart from fuzz_convert, whose short
-// inputs run many times as fast: fuzzed in one target, the long ones would take nearly all its
-// time.
+// Builds long expressions from small recipes (see build_expression) and feeds them to both
+// overloads of convert_to_prefix taking a std::string, the four of try_convert_to_prefix and the
+// library's scans, checking every answer against the linear model (see conversion_checks.hpp); the
+// stack-of-strings model would take seconds. Only long expressions bring the conversion's driver
+// what it is there for: many regions, some that suit bytes and some the kernel, in turn, and more
+// operators on the stack than its window holds, spilled and refilled. A target apart from
+// fuzz_convert, whose short inputs go many times as fast: fuzzed in one target, the long ones
+// would take nearly all its time.
 
 #include <algorithm>
 #include <array>
@@ -18,24 +18,24 @@
 #include <string_view>
 
 #include "conversion_checks.hpp"
-#include "expression_shapes.hpp"
 #include "driver/region_driver.hpp"
+#include "expression_shapes.hpp"
 
 namespace {
 
 using postfix_to_prefix::detail::region_length;
 
-// What a program may build, 1 MiB: 64 regions, and room for a chain that keeps half a million
-// operators waiting, eight times what the window holds; a tenth of a second for all the checks
-// under the sanitizers.
+// What a recipe may build, 1 MiB: 64 regions, and room for a chain that keeps half a million
+// operators on the stack, eight times what the window holds; still quick to check under the
+// sanitizers.
 constexpr std::size_t longest_built = 64 * region_length;
-// What a program may do: enough steps to mix shapes, few enough that the copies stay cheap.
-constexpr std::size_t longest_program = 32;
+// What a recipe may do: enough actions to mix shapes, few enough that the copies stay cheap.
+constexpr std::size_t longest_recipe = 32;
 
-// A program's bytes, read in order; past their end, zeros.
-class program_reader {
+// A recipe's bytes, read in order; past their end, zeros.
+class recipe_reader {
   public:
-    explicit program_reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit recipe_reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     [[nodiscard]] bool done() const { return at_ == bytes_.size(); }
 
@@ -69,16 +69,16 @@ class program_reader {
 };
 
 // `count` bytes, cycling through `symbols`.
-std::string run_of(std::string_view symbols, std::size_t count) {
-    std::string run;
-    run.reserve(count);
+std::string cycled(std::string_view symbols, std::size_t count) {
+    std::string bytes;
+    bytes.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        run += cycling_symbol(symbols, i);
+        bytes += cycling_symbol(symbols, i);
     }
-    return run;
+    return bytes;
 }
 
-enum class step : std::uint8_t {
+enum class action : std::uint8_t {
     left_chain,
     right_chain,
     balanced_tree,
@@ -91,60 +91,61 @@ enum class step : std::uint8_t {
     splice,
     trim
 };
-constexpr unsigned step_kinds = static_cast<unsigned>(step::trim) + 1;
+constexpr unsigned action_kinds = static_cast<unsigned>(action::trim) + 1;
 
-// Builds an expression from a program: steps of one byte each, most followed by a count (see
-// program_reader::count). The byte's low four bits name the step, counted round the eleven
-// steps; the next three its operators, 1 to 5 one of + - * / ^ alone and any other value all five
-// in turn; the top bit puts what the step adds (or takes away) at the front of the expression
-// rather than at its back. The steps:
+// Builds an expression from a recipe: actions of one byte each, most followed by a count (see
+// recipe_reader::count). The byte's low four bits name the action, counted round the eleven
+// actions; the next three its operators, 1 to 5 one of + - * / ^ alone and any other value all
+// five in turn; the top bit puts what the action adds (or takes away) at the front of the
+// expression rather than at its back. The actions:
 // - left_chain, right_chain, balanced_tree, random_tree: a sub-expression of its own of that
 //   shape with `count` operators (a random tree's shape from one more byte);
 // - wrap_left: `count` operands each followed by an operator, so that at the back the
-//   expression so far is the innermost left-hand operand of a left-deep chain;
+//   expression so far is the deepest left-hand operand of a left-deep chain;
 // - wrap_right: `count` operands at the front and `count` operators at the back (whatever the
-//   top bit), so that the expression so far is the innermost right-hand operand of a right-deep
+//   top bit), so that the expression so far is the deepest right-hand operand of a right-deep
 //   chain;
 // - join: one operator, that makes the last two sub-expressions one;
-// - operands, operators: a run of `count` of that kind, to pop waiting operators or to push them;
-// - splice: up to the next byte's value of the program's own bytes, as they are;
+// - operands, operators: `count` of that kind in a row, to pop operators off the stack or to push
+//   them;
+// - splice: up to the next byte's value of the recipe's own bytes, as they are;
 // - trim: `count` bytes removed, an operand short or an operator fewer.
-// Read from the back, as the scans read, a left-deep chain leaves its operators waiting with
+// Read from the back, as the scans read, a left-deep chain leaves its operators on the stack with
 // their right-hand operands done, to be completed at once by its first operand, and a right-deep
-// one leaves them waiting undone, to be popped one at a time by its operands; either kind with
-// more operators than the window holds has them moved out and brought back. Chains suit bytes,
-// trees the kernel.
-std::string build_expression(program_reader& program) {
+// one leaves them there undone, to be popped one at a time by its operands; either kind with more
+// operators than the window holds has them spilled and refilled. Chains suit bytes, trees the
+// kernel.
+std::string build_expression(recipe_reader& recipe) {
     std::string expression;
-    for (std::size_t steps = 0; steps < longest_program && !program.done(); ++steps) {
-        const std::uint8_t what = program.next();
-        const auto kind = static_cast<step>((what & 15U) % step_kinds);
+    for (std::size_t actions = 0; actions < longest_recipe && !recipe.done(); ++actions) {
+        const std::uint8_t what = recipe.next();
+        const auto kind = static_cast<action>((what & 15U) % action_kinds);
         const unsigned operator_choice = (what >> 4U) & 7U;
         const std::string_view operators = operator_choice >= 1 && operator_choice <= 5
                                                ? all_operators.substr(operator_choice - 1, 1)
                                                : all_operators;
         const bool at_front = (what & 128U) != 0;
-        // Every shape but the runs takes about two bytes an operator.
+        // Every shape but operands or operators in a row takes about two bytes an operator.
         const std::size_t room = longest_built - std::min(longest_built, expression.size());
         std::string added;
         switch (kind) {
-            case step::left_chain:
-                added = left_deep_chain(std::min(program.count(), room / 2), operators);
+            case action::left_chain:
+                added = left_deep_chain(std::min(recipe.count(), room / 2), operators);
                 break;
-            case step::right_chain:
-                added = right_deep_chain(std::min(program.count(), room / 2), operators);
+            case action::right_chain:
+                added = right_deep_chain(std::min(recipe.count(), room / 2), operators);
                 break;
-            case step::balanced_tree:
-                added = balanced_tree(std::min(program.count(), room / 2));
+            case action::balanced_tree:
+                added = balanced_tree(std::min(recipe.count(), room / 2));
                 break;
-            case step::random_tree: {
-                const std::size_t operator_count = std::min(program.count(), room / 2);
-                std::mt19937_64 engine(program.next());
+            case action::random_tree: {
+                const std::size_t operator_count = std::min(recipe.count(), room / 2);
+                std::mt19937_64 engine(recipe.next());
                 added = random_tree(engine, operator_count);
                 break;
             }
-            case step::wrap_left: {
-                const std::size_t links = std::min(program.count(), room / 2);
+            case action::wrap_left: {
+                const std::size_t links = std::min(recipe.count(), room / 2);
                 added.reserve(2 * links);
                 for (std::size_t i = 0; i < links; ++i) {
                     added += cycling_symbol(letters, i);
@@ -152,26 +153,26 @@ std::string build_expression(program_reader& program) {
                 }
                 break;
             }
-            case step::wrap_right: {
-                const std::size_t links = std::min(program.count(), room / 2);
-                expression.insert(0, run_of(letters, links));
-                expression += run_of(operators, links);
+            case action::wrap_right: {
+                const std::size_t links = std::min(recipe.count(), room / 2);
+                expression.insert(0, cycled(letters, links));
+                expression += cycled(operators, links);
                 continue;
             }
-            case step::join:
+            case action::join:
                 added = operators.substr(0, 1);
                 break;
-            case step::operands:
-                added = run_of(letters, std::min(program.count(), room));
+            case action::operands:
+                added = cycled(letters, std::min(recipe.count(), room));
                 break;
-            case step::operators:
-                added = run_of(operators, std::min(program.count(), room));
+            case action::operators:
+                added = cycled(operators, std::min(recipe.count(), room));
                 break;
-            case step::splice:
-                added = program.take(program.next());
+            case action::splice:
+                added = recipe.take(recipe.next());
                 break;
-            case step::trim: {
-                const std::size_t trimmed = std::min(program.count(), expression.size());
+            case action::trim: {
+                const std::size_t trimmed = std::min(recipe.count(), expression.size());
                 expression.erase(at_front ? 0 : expression.size() - trimmed, trimmed);
                 continue;
             }
@@ -188,8 +189,8 @@ std::string build_expression(program_reader& program) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    program_reader program(std::span<const std::uint8_t>(data, size));
-    const std::string postfix_expr = build_expression(program);
+    recipe_reader recipe(std::span<const std::uint8_t>(data, size));
+    const std::string postfix_expr = build_expression(recipe);
     check_everything(postfix_expr, convert_by_linear_model(postfix_expr));
     return 0;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The compact stack of waiting operators against a plain one: whatever is pushed, alike or not,
-// however many at a time, comes back in the same order, popped however many at a time.
+// compact_operators, the stack of spilled operators, against a plain one: whatever is pushed, alike
+// or not, however many at a time, comes back in the same order, popped however many at a time.
 
 #include "driver/compact_operators.hpp"
 
@@ -32,8 +32,8 @@ std::vector<std::uint8_t> every_entry() {
     return entries;
 }
 
-// Entries for one push, as many as chance gives: all one entry, or entries at random, or runs of
-// a few entries, so that pushes of each kind meet.
+// Entries for one push, as many as chance gives: all one entry, or entries at random, or 40
+// alike at a time, in turn, so that pushes of each kind meet.
 std::vector<std::uint8_t> random_push(std::mt19937_64& engine) {
     const std::vector<std::uint8_t> entries = every_entry();
     std::uniform_int_distribution<std::size_t> push_length(0, 300);

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 #
-# Checks that a source compiles with one set of flags and fails with another, with a message:
-# what a header refuses at compile time, checked with the compiler of the build.
+# Tests that a source compiles with one set of flags and fails with another, with a message:
+# what a header refuses at compile time, tested with the compiler of the build.
 #
 # cmake -DCOMPILER=c++ -DFLAGS=a|b -DINCLUDES=dir|dir -DPASSING=a|b -DFAILING=a|b -DMESSAGE=regex
 #       -DSOURCE=file.cpp -P compile_fails.cmake

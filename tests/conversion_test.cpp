@@ -41,46 +41,46 @@ std::string printable(std::string_view bytes) {
     return shown;
 }
 
-// The forms of the conversion: the expression passed by const& (const std::string&), as a view
-// (std::string_view), or by && (std::string&&) to be converted in its own buffer. Every case runs
-// through all three, which must agree byte for byte. The view is of the front of a longer buffer,
-// whose bytes past it would change the answer if they were read.
-enum class conversion_form { by_const_ref, by_view, by_rvalue };
+// The overloads of the conversion: the expression passed by const& (const std::string&), as a
+// view (std::string_view), or by && (std::string&&) to be converted in its own buffer. Every case
+// runs through all three, which must agree byte for byte. The view is of the front of a longer
+// buffer, whose bytes past it would change the answer if they were read.
+enum class conversion_overload { by_const_ref, by_view, by_rvalue };
 
-std::string convert(conversion_form form, const std::string& postfix_expr) {
-    switch (form) {
-        case conversion_form::by_const_ref:
+std::string convert(conversion_overload overload, const std::string& postfix_expr) {
+    switch (overload) {
+        case conversion_overload::by_const_ref:
             return convert_to_prefix(postfix_expr);
-        case conversion_form::by_view: {
+        case conversion_overload::by_view: {
             const std::string buffer = postfix_expr + "+-";
             return convert_to_prefix(std::string_view(buffer.data(), postfix_expr.size()));
         }
-        case conversion_form::by_rvalue:
+        case conversion_overload::by_rvalue:
             break;
     }
     std::string moved = postfix_expr;
     return convert_to_prefix(std::move(moved));
 }
 
-constexpr std::array all_forms = {conversion_form::by_const_ref, conversion_form::by_view,
-                                  conversion_form::by_rvalue};
+constexpr std::array all_overloads = {conversion_overload::by_const_ref,
+                                      conversion_overload::by_view, conversion_overload::by_rvalue};
 
-std::string form_name(conversion_form form) {
-    switch (form) {
-        case conversion_form::by_const_ref:
+std::string overload_name(conversion_overload overload) {
+    switch (overload) {
+        case conversion_overload::by_const_ref:
             return "ByConstRef";
-        case conversion_form::by_view:
+        case conversion_overload::by_view:
             return "ByView";
-        case conversion_form::by_rvalue:
+        case conversion_overload::by_rvalue:
             break;
     }
     return "ByRvalue";
 }
 
 // The result shown printable, or the message thrown for a malformed expression.
-std::string outcome(conversion_form form, const std::string& postfix_expr) {
+std::string outcome(conversion_overload overload, const std::string& postfix_expr) {
     try {
-        return printable(convert(form, postfix_expr));
+        return printable(convert(overload, postfix_expr));
     } catch (const std::invalid_argument& error) {
         return error.what();
     }
@@ -103,9 +103,9 @@ void PrintTo(const rejection& thrown, std::ostream* out) {
 }
 
 // What the conversion throws; it must throw a malformed_expression.
-rejection rejection_of(conversion_form form, const std::string& postfix_expr) {
+rejection rejection_of(conversion_overload overload, const std::string& postfix_expr) {
     try {
-        static_cast<void>(convert(form, postfix_expr));
+        static_cast<void>(convert(overload, postfix_expr));
     } catch (const malformed_expression& error) {
         return {error.position(), error.symbol(), error.what()};
     }
@@ -113,10 +113,10 @@ rejection rejection_of(conversion_form form, const std::string& postfix_expr) {
     return {};
 }
 
-void PrintTo(conversion_form form, std::ostream* out) { *out << form_name(form); }
+void PrintTo(conversion_overload overload, std::ostream* out) { *out << overload_name(overload); }
 
-std::string test_name(const testing::TestParamInfo<conversion_form>& info) {
-    return form_name(info.param);
+std::string test_name(const testing::TestParamInfo<conversion_overload>& info) {
+    return overload_name(info.param);
 }
 
 TEST(IsOperator, TrueForExactlyTheFiveOperatorBytes) {
@@ -138,11 +138,11 @@ void PrintTo(const conversion_case& example, std::ostream* out) {
 
 class ConvertsToPrefix : public testing::TestWithParam<conversion_case> {};
 
-TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixFormInEveryForm) {
+TEST_P(ConvertsToPrefix, GivesTheExpectedPrefixFormByEveryOverload) {
     const auto& [postfix, prefix] = GetParam();
-    for (const conversion_form form : all_forms) {
-        EXPECT_EQ(outcome(form, postfix), printable(prefix))
-            << printable(postfix) << ' ' << testing::PrintToString(form);
+    for (const conversion_overload overload : all_overloads) {
+        EXPECT_EQ(outcome(overload, postfix), printable(prefix))
+            << printable(postfix) << ' ' << testing::PrintToString(overload);
     }
 }
 
@@ -178,14 +178,14 @@ class RejectsMalformed : public testing::TestWithParam<malformed_case> {};
 
 // The operator and its position, in the exception's values and in its message; a catch of
 // std::invalid_argument, as before malformed_expression was there, gets the same message.
-TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperandsInEveryForm) {
+TEST_P(RejectsMalformed, NamesTheFirstOperatorShortOfOperandsByEveryOverload) {
     const auto& [postfix, op, position] = GetParam();
-    for (const conversion_form form : all_forms) {
-        EXPECT_EQ(rejection_of(form, postfix),
+    for (const conversion_overload overload : all_overloads) {
+        EXPECT_EQ(rejection_of(overload, postfix),
                   (rejection{position, op, malformed_message(op, position)}))
-            << printable(postfix) << ' ' << testing::PrintToString(form);
-        EXPECT_EQ(outcome(form, postfix), malformed_message(op, position))
-            << printable(postfix) << ' ' << testing::PrintToString(form);
+            << printable(postfix) << ' ' << testing::PrintToString(overload);
+        EXPECT_EQ(outcome(overload, postfix), malformed_message(op, position))
+            << printable(postfix) << ' ' << testing::PrintToString(overload);
     }
 }
 
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     malformed_case{"ab+-", '-', 4}, malformed_case{"a+b-", '+', 2},
                     malformed_case{"ab^^c", '^', 4}, malformed_case{"abc+-/", '/', 6},
                     malformed_case{"ab+c*/de", '/', 6}, malformed_case{"+abc+", '+', 1},
-                    // more operators waiting than a well-formed expression of that length holds
+                    // more operators than a well-formed expression of that length holds
                     malformed_case{"a//-*", '/', 2}, malformed_case{"+++++", '+', 1},
                     // the position counts every byte before it, a NUL byte too
                     malformed_case{"\0\0\0^^^"s, '^', 6}));
@@ -204,7 +204,7 @@ static_assert(std::is_base_of_v<std::invalid_argument, malformed_expression>);
 // What a handler copies out of it cannot fail.
 static_assert(std::is_nothrow_copy_constructible_v<malformed_expression>);
 
-class Conversion : public testing::TestWithParam<conversion_form> {};
+class Conversion : public testing::TestWithParam<conversion_overload> {};
 
 TEST_P(Conversion, RejectsTheEmptyExpression) {
     EXPECT_EQ(rejection_of(GetParam(), ""), (rejection{0, '\0', "empty expression"}));
@@ -243,13 +243,14 @@ std::string random_expression(std::mt19937_64& engine, int kind) {
     }
 }
 
-testing::AssertionResult agrees_with_model(conversion_form form, const std::string& postfix) {
+testing::AssertionResult agrees_with_model(conversion_overload overload,
+                                           const std::string& postfix) {
     const model_outcome expected = convert_with_string_stack(postfix);
     if (!expected.prefix) {
         const std::size_t position = expected.fault_position;
         const rejection expected_rejection{position, postfix[position - 1],
                                            malformed_message(postfix[position - 1], position)};
-        const rejection thrown = rejection_of(form, postfix);
+        const rejection thrown = rejection_of(overload, postfix);
         if (thrown == expected_rejection) {
             return testing::AssertionSuccess();
         }
@@ -258,7 +259,7 @@ testing::AssertionResult agrees_with_model(conversion_form form, const std::stri
                << testing::PrintToString(expected_rejection);
     }
     const std::string expected_answer = printable(*expected.prefix);
-    const std::string answer = outcome(form, postfix);
+    const std::string answer = outcome(overload, postfix);
     if (answer == expected_answer) {
         return testing::AssertionSuccess();
     }
@@ -297,7 +298,7 @@ TEST_P(Conversion, ConvertsDeepExpressionsWithoutRecursion) {
     EXPECT_TRUE(convert(GetParam(), right_deep) == right_deep_prefix);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryForm, Conversion, testing::ValuesIn(all_forms), test_name);
+INSTANTIATE_TEST_SUITE_P(EveryOverload, Conversion, testing::ValuesIn(all_overloads), test_name);
 
 // Passed by &&, the expression's own buffer becomes the result, with or without surplus in front.
 TEST(RvalueConversion, ReturnsTheExpressionsOwnBuffer) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Which form of convert_to_prefix and of try_convert_to_prefix each kind of argument picks,
+// Which overload of convert_to_prefix and of try_convert_to_prefix each kind of argument picks,
 // compiled as C++17, the standard that the header is written for: every kind compiles, with no
 // ambiguity, and converts alike, but a literal nullptr, which compiles for neither; a std::string
 // passed by && is converted in its own buffer, any other argument is only read.
@@ -25,21 +25,21 @@ using namespace std::string_view_literals;
 
 using string_literal = decltype("ab+c*");  // const char (&)[6]
 
-// The four forms, each with its exact signature, so that a form dropped or changed fails to
-// compile here. The const std::string& and std::string&& forms are those of the releases before
-// the std::string_view form, which programs built against them call.
+// The four overloads, each with its exact signature, so that an overload dropped or changed fails
+// to compile here. The const std::string& and std::string&& overloads are those of the releases
+// before the std::string_view overload, which programs built against them call.
 template <typename Signature>
-constexpr bool declared(Signature* /*form*/) {
-    return true;  // were there no such form, the call would not compile
+constexpr bool declared(Signature* /*overload*/) {
+    return true;  // were there no such overload, the call would not compile
 }
 static_assert(declared<std::string(std::string_view)>(&convert_to_prefix));
 static_assert(declared<std::string(const std::string&)>(&convert_to_prefix));
 static_assert(declared<std::string(const char*)>(&convert_to_prefix));
 static_assert(declared<std::string(std::string&&)>(&convert_to_prefix));
 
-// Whether convert_to_prefix(an Argument) compiles: a call that two forms fit equally well, as a
-// string literal would between the std::string and std::string_view forms without the C string
-// form, does not.
+// Whether convert_to_prefix(an Argument) compiles: a call that two overloads fit equally well, as
+// a string literal would between the std::string and std::string_view overloads without the C
+// string overload, does not.
 template <typename Argument, typename = void>
 struct converts : std::false_type {};
 template <typename Argument>
@@ -56,9 +56,9 @@ static_assert(converts<const std::string>::value);
 static_assert(converts<std::string_view>::value);
 static_assert(converts<std::string_view&>::value);
 static_assert(!converts<std::nullptr_t>::value);  // a null literal is refused, not converted
-static_assert(!converts<int>::value);             // and the check can tell
+static_assert(!converts<int>::value);             // and the trait can tell
 
-// try_convert_to_prefix has the same four forms, and refuses the same arguments.
+// try_convert_to_prefix has the same four overloads, and refuses the same arguments.
 static_assert(declared<conversion_result(std::string_view)>(&try_convert_to_prefix));
 static_assert(declared<conversion_result(const std::string&)>(&try_convert_to_prefix));
 static_assert(declared<conversion_result(const char*)>(&try_convert_to_prefix));
@@ -79,36 +79,36 @@ static_assert(!tries<int>::value);
 
 }  // namespace
 
-// Which form a call picks cannot be told from the outside, results and errors being the same,
-// but for the in-place form's buffer. Overload resolution looks at the parameter types alone, so
-// a set of functions with the parameter types checked above picks as the header's set does.
+// Which overload a call picks cannot be told from the outside, results and errors being the same,
+// but for the in-place overload's buffer. Overload resolution looks at the parameter types alone,
+// so a set of functions with the parameter types asserted above picks as the header's set does.
 // Declared only, for decltype, and so outside the unnamed namespace.
 namespace overload_probe {
 
-enum class form { view, string, c_string, in_place };
-template <form picked_form>
-using form_tag = std::integral_constant<form, picked_form>;
-form_tag<form::view> picked(std::string_view);
-form_tag<form::string> picked(const std::string&);
-form_tag<form::c_string> picked(const char*);
-form_tag<form::in_place> picked(std::string&&);
+enum class overload { view, string, c_string, in_place };
+template <overload picked_overload>
+using overload_tag = std::integral_constant<overload, picked_overload>;
+overload_tag<overload::view> picked(std::string_view);
+overload_tag<overload::string> picked(const std::string&);
+overload_tag<overload::c_string> picked(const char*);
+overload_tag<overload::in_place> picked(std::string&&);
 void picked(std::nullptr_t) = delete;
 
 template <typename Argument>
-constexpr form picked_for() {
+constexpr overload picked_for() {
     return decltype(picked(std::declval<Argument>()))::value;
 }
 
 // A std::string is passed by const&, never copied into a view or a new string; only an rvalue
 // std::string is consumed; a C string is measured once, into a view.
-static_assert(picked_for<string_literal>() == form::c_string);
-static_assert(picked_for<const char*>() == form::c_string);
-static_assert(picked_for<char*>() == form::c_string);
-static_assert(picked_for<std::string&>() == form::string);
-static_assert(picked_for<const std::string&>() == form::string);
-static_assert(picked_for<const std::string>() == form::string);
-static_assert(picked_for<std::string>() == form::in_place);
-static_assert(picked_for<std::string_view>() == form::view);
+static_assert(picked_for<string_literal>() == overload::c_string);
+static_assert(picked_for<const char*>() == overload::c_string);
+static_assert(picked_for<char*>() == overload::c_string);
+static_assert(picked_for<std::string&>() == overload::string);
+static_assert(picked_for<const std::string&>() == overload::string);
+static_assert(picked_for<const std::string>() == overload::string);
+static_assert(picked_for<std::string>() == overload::in_place);
+static_assert(picked_for<std::string_view>() == overload::view);
 
 }  // namespace overload_probe
 
@@ -166,7 +166,7 @@ void expect_rejected_as_empty(std::string_view kind, const Conversion& convert) 
 }
 
 // A null pointer and a null view hold no symbols: the empty expression, not undefined behaviour.
-// (A literal nullptr does not compile, as checked above.)
+// (A literal nullptr does not compile, as asserted above.)
 TEST(ConvertToPrefixArguments, ANullPointerIsTheEmptyExpression) {
     const char* const null = nullptr;
     expect_rejected_as_empty("a null C string", [&] { return convert_to_prefix(null); });

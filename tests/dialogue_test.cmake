@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 #
-# Runs the built program on every system, on files and through pipes, and checks each byte it
+# Runs the built program on every system, on files and through pipes, and tests each byte it
 # writes to standard output and standard error, and its exit status. Run by CTest as
 #   cmake -DPROGRAM=... [-DEMULATOR=word|word...] -DLINE_END=LF|CRLF -DWORK_DIR=... -P this file
 # LINE_END is the line end that the system's text output ends a line with.
@@ -33,7 +33,7 @@ set(failures 0)
 set(passed 0)
 
 # Runs the program on `input`, from a file and through a pipe, and compares all it writes.
-function(check_dialogue name input expected_output expected_errors expected_status)
+function(run_and_compare name input expected_output expected_errors expected_status)
     set(input_file "${WORK_DIR}/${name}.input")
     file(WRITE "${input_file}" "${input}")
     foreach(way IN ITEMS file pipe)
@@ -73,30 +73,30 @@ function(check_dialogue name input expected_output expected_errors expected_stat
     set(passed ${passed} PARENT_SCOPE)
 endfunction()
 
-# Macros, so that check_dialogue's counts reach the script's own scope.
-macro(check_success name input prefix)
-    check_dialogue(${name} "${input}" "${prompt}${label}${prefix}${eol}" "" 0)
+# Macros, so that run_and_compare's counts reach the script's own scope.
+macro(expect_success name input prefix)
+    run_and_compare(${name} "${input}" "${prompt}${label}${prefix}${eol}" "" 0)
 endmacro()
 
-macro(check_failure name input message)
-    check_dialogue(${name} "${input}" "${prompt}" "postfix-to-prefix: ${message}${eol}" 1)
+macro(expect_failure name input message)
+    run_and_compare(${name} "${input}" "${prompt}" "postfix-to-prefix: ${message}${eol}" 1)
 endmacro()
 
-check_success(worked_example "ab+c*${lf}" "*+abc")
-check_success(leading_whitespace "  ${lf}${tab}ab-${lf}" "-ab")
-check_success(only_the_first_word "ab+ cd*${lf}ef/${lf}" "+ab")
-check_success(no_line_end "xy/z^w-" "-^/xyzw")
-check_success(crlf_line_ends "ab+${cr}${lf}cd*${cr}${lf}" "+ab")
-check_success(ctrl_z_is_an_operand "a${ctrl_z}+${cr}${lf}" "+a${ctrl_z}")
-check_success(ctrl_z_then_more "${ctrl_z}b+c*${lf}" "*+${ctrl_z}bc")
-check_success(bytes_outside_ascii "${byte_80}${byte_fe}+${lf}" "+${byte_80}${byte_fe}")
-check_success(surplus_operands "ab+c${lf}" "c")
-check_failure(malformed "ab+-${lf}"
-              "malformed expression: operator '-' at position 4 has fewer than two operands")
-check_failure(empty_input "" "no expression was read")
-check_failure(only_whitespace " ${lf}${tab}${cr}${lf}" "no expression was read")
+expect_success(worked_example "ab+c*${lf}" "*+abc")
+expect_success(leading_whitespace "  ${lf}${tab}ab-${lf}" "-ab")
+expect_success(only_the_first_word "ab+ cd*${lf}ef/${lf}" "+ab")
+expect_success(no_line_end "xy/z^w-" "-^/xyzw")
+expect_success(crlf_line_ends "ab+${cr}${lf}cd*${cr}${lf}" "+ab")
+expect_success(ctrl_z_is_an_operand "a${ctrl_z}+${cr}${lf}" "+a${ctrl_z}")
+expect_success(ctrl_z_then_more "${ctrl_z}b+c*${lf}" "*+${ctrl_z}bc")
+expect_success(bytes_outside_ascii "${byte_80}${byte_fe}+${lf}" "+${byte_80}${byte_fe}")
+expect_success(surplus_operands "ab+c${lf}" "c")
+expect_failure(malformed "ab+-${lf}"
+               "malformed expression: operator '-' at position 4 has fewer than two operands")
+expect_failure(empty_input "" "no expression was read")
+expect_failure(only_whitespace " ${lf}${tab}${cr}${lf}" "no expression was read")
 
 message(STATUS "${passed} passed, ${failures} failed")
 if(failures GREATER 0)
-    message(FATAL_ERROR "${failures} of the program's dialogues went wrong")
+    message(FATAL_ERROR "${failures} of the program's runs went wrong")
 endif()

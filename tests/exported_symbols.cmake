@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 #
-# Checks what shared objects export. A user's shared object that links the library exports its
+# Tests what shared objects export. A user's shared object that links the library exports its
 # own entry points, the exception class malformed_expression (whose type information a catch in
 # another module must find) and nothing else: none of the library's internals or functions, and
 # none of the standard library's template code or data that the library uses. The shared library

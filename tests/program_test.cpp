@@ -96,10 +96,10 @@ bool under_emulator() { return !std::string_view(PROGRAM_EMULATOR).empty(); }
 
 // A portable build cannot tell a terminal from a file.
 #if defined(POSTFIX_TO_PREFIX_PORTABLE)
-#define SKIP_WITHOUT_TERMINAL_CHECKS() \
+#define SKIP_WITHOUT_TERMINAL_QUERIES() \
     GTEST_SKIP() << "a portable build asks nothing of the terminal"
 #else
-#define SKIP_WITHOUT_TERMINAL_CHECKS() static_cast<void>(0)
+#define SKIP_WITHOUT_TERMINAL_QUERIES() static_cast<void>(0)
 #endif
 
 // A pipe whose ends the program does not inherit, but for those made its standard streams. POSIX
@@ -300,7 +300,7 @@ std::string success_output(std::string_view prefix) {
     return std::string(prompt) + std::string(result_label) + std::string(prefix) + "\n";
 }
 
-struct dialogue_case {
+struct prompt_and_reply_case {
     std::string name;
     std::string input;
     std::string output;
@@ -308,12 +308,12 @@ struct dialogue_case {
     int exit_status;
 };
 
-void PrintTo(const dialogue_case& example, std::ostream* out) { *out << example.name; }
+void PrintTo(const prompt_and_reply_case& example, std::ostream* out) { *out << example.name; }
 
-class Dialogue : public testing::TestWithParam<dialogue_case> {};
+class PromptAndReply : public testing::TestWithParam<prompt_and_reply_case> {};
 
-TEST_P(Dialogue, WritesExactlyTheExpectedBytes) {
-    const dialogue_case& expected = GetParam();
+TEST_P(PromptAndReply, WritesExactlyTheExpectedBytes) {
+    const prompt_and_reply_case& expected = GetParam();
     const finished_run run = run_program(expected.input);
     EXPECT_EQ(run.output, expected.output);
     EXPECT_EQ(run.errors, expected.errors);
@@ -321,24 +321,30 @@ TEST_P(Dialogue, WritesExactlyTheExpectedBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PipedInput, Dialogue,
+    PipedInput, PromptAndReply,
     testing::Values(
-        dialogue_case{"OneLine", "ab+c*\n", success_output("*+abc"), "", 0},
-        dialogue_case{"LeadingWhitespace", "  \nab+\n", success_output("+ab"), "", 0},
-        dialogue_case{"EveryWhitespaceByte", " \t\n\v\f\rab+\r\n", success_output("+ab"), "", 0},
-        dialogue_case{"OnlyTheFirstWordIsRead", "ab+ cd*\nef/\n", success_output("+ab"), "", 0},
-        dialogue_case{"NoLineEndAtEndOfInput", "ab+", success_output("+ab"), "", 0},
-        dialogue_case{"SurplusOperandsAreSilent", "ab+c\n", success_output("c"), "", 0},
-        dialogue_case{"BytesOutsideAscii", "\x80\xfe\0+\n"s, success_output("+\xfe\0"s), "", 0},
-        dialogue_case{"MalformedExpression", "ab+-\n", std::string(prompt),
-                      "postfix-to-prefix: malformed expression: operator '-' at position 4 has "
-                      "fewer than two operands\n",
-                      1},
-        dialogue_case{"EmptyInput", "", std::string(prompt),
-                      "postfix-to-prefix: no expression was read\n", 1},
-        dialogue_case{"OnlyWhitespace", " \n\t\n", std::string(prompt),
-                      "postfix-to-prefix: no expression was read\n", 1}),
-    [](const testing::TestParamInfo<dialogue_case>& param_info) { return param_info.param.name; });
+        prompt_and_reply_case{"OneLine", "ab+c*\n", success_output("*+abc"), "", 0},
+        prompt_and_reply_case{"LeadingWhitespace", "  \nab+\n", success_output("+ab"), "", 0},
+        prompt_and_reply_case{"EveryWhitespaceByte", " \t\n\v\f\rab+\r\n", success_output("+ab"),
+                              "", 0},
+        prompt_and_reply_case{"OnlyTheFirstWordIsRead", "ab+ cd*\nef/\n", success_output("+ab"), "",
+                              0},
+        prompt_and_reply_case{"NoLineEndAtEndOfInput", "ab+", success_output("+ab"), "", 0},
+        prompt_and_reply_case{"SurplusOperandsAreSilent", "ab+c\n", success_output("c"), "", 0},
+        prompt_and_reply_case{"BytesOutsideAscii", "\x80\xfe\0+\n"s, success_output("+\xfe\0"s), "",
+                              0},
+        prompt_and_reply_case{
+            "MalformedExpression", "ab+-\n", std::string(prompt),
+            "postfix-to-prefix: malformed expression: operator '-' at position 4 has "
+            "fewer than two operands\n",
+            1},
+        prompt_and_reply_case{"EmptyInput", "", std::string(prompt),
+                              "postfix-to-prefix: no expression was read\n", 1},
+        prompt_and_reply_case{"OnlyWhitespace", " \n\t\n", std::string(prompt),
+                              "postfix-to-prefix: no expression was read\n", 1}),
+    [](const testing::TestParamInfo<prompt_and_reply_case>& param_info) {
+        return param_info.param.name;
+    });
 
 TEST(Program, IgnoresCommandLineArguments) {
     child_process child = start_program(output_kind::pipe, input_kind::pipe, {"--help", "x"});
@@ -366,16 +372,16 @@ TEST(Program, ConvertsAnExpressionOfMegabytes) {
 
 // Sets O_NONBLOCK on the descriptor's open file description, which the program then shares.
 bool make_non_blocking(int fd) {
-    // NOLINTNEXTLINE(*-vararg): fcntl's own form
+    // NOLINTNEXTLINE(*-vararg): fcntl's own signature
     const int flags = fcntl(fd, F_GETFL);
-    // NOLINTNEXTLINE(*-vararg): fcntl's own form
+    // NOLINTNEXTLINE(*-vararg): fcntl's own signature
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 // Standard input and output that whoever started the program left non-blocking, as an event loop
 // may, are waited for: with a writer that sends the expression in small pieces, slower than the
 // program reads, and a reader that lets the result fill the pipe before it takes it in small
-// pieces, the whole answer comes, and nothing on standard error.
+// pieces, the whole reply comes, and nothing on standard error.
 TEST(Program, WaitsForNonBlockingInputAndOutput) {
 #if defined(POSTFIX_TO_PREFIX_PORTABLE)
     GTEST_SKIP() << "a portable build reads and writes through the standard library's streams, "
@@ -517,7 +523,7 @@ std::string screen_of(const pseudo_terminal& terminal,
 // A terminal keeps at most 4095 bytes of a line, and drops what is typed past them: a word that
 // reaches that far may be cut, and is refused rather than converted wrong.
 TEST(Terminal, RefusesAWordThatFilledTheTerminalsLine) {
-    SKIP_WITHOUT_TERMINAL_CHECKS();
+    SKIP_WITHOUT_TERMINAL_QUERIES();
     const std::string fits = "a" + left_deep_chain(2046);  // 4094 bytes, surplus in front
     const std::string too_long_message =
         "postfix-to-prefix: the line is too long for the terminal, which keeps only its first "
@@ -616,7 +622,7 @@ std::pair<std::string, int> run_at_terminal(typed_into input, const std::string&
 // follows the prompt on its line where nothing was echoed (input through a pipe). The terminal
 // shows a line end as CR LF, and echoes no Ctrl-D.
 TEST(Terminal, MessagesAndTheResultStartALineOfTheirOwn) {
-    SKIP_WITHOUT_TERMINAL_CHECKS();
+    SKIP_WITHOUT_TERMINAL_QUERIES();
     const std::string nothing_read = "postfix-to-prefix: no expression was read\r\n";
     const std::string malformed =
         "postfix-to-prefix: malformed expression: operator '-' at position 4 has fewer than two "

@@ -195,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScansAgree,
                              return name;
                          });
 
-// Stacks deeper than the window, which the scans leave in part to the compact stack: all of the
-// input waiting when it is all operators, a chain with surplus in front, and chains that run out
-// of operands only once their operators have filled the window several times over.
+// Stacks deeper than the window, which the driver spills in part to compact_operators: all of
+// the input on the stack when it is all operators, a chain with surplus in front, and chains that
+// use up their operands only once their operators have filled the window several times over.
 TEST(ScansAgree, OnStacksDeeperThanTheWindow) {
     const std::string right_deep = right_deep_chain(3 * stack_window);
     const std::string left_deep = left_deep_chain(3 * stack_window, "+");
@@ -213,24 +213,25 @@ TEST(ScansAgree, OnStacksDeeperThanTheWindow) {
     }
 }
 
-// Random runs of operators and of operands, a third of them long, to at least `length` bytes.
-// Built in reading order, from the back: an operand run never completes the expression before its
-// end, where one more run does.
-std::string random_runs(std::mt19937_64& engine, std::size_t length) {
-    std::uniform_int_distribution<std::size_t> run_length(1, 200);
-    std::bernoulli_distribution long_run(0.3);
+// Random sequences of operators and of operands in turn, a third of them long, to at least
+// `length` bytes. Built in reading order, from the back: a sequence of operands never completes
+// the expression before its end, where one more sequence does.
+std::string random_sequences(std::mt19937_64& engine, std::size_t length) {
+    std::uniform_int_distribution<std::size_t> sequence_length(1, 200);
+    std::bernoulli_distribution long_sequence(0.3);
     std::uniform_int_distribution<std::size_t> which(0, all_operators.size() - 1);
     std::string backwards;
     std::size_t operands_needed = 1;
     for (bool operators = true; backwards.size() < length; operators = !operators) {
-        const std::size_t run = long_run(engine) ? 8 * run_length(engine) : run_length(engine);
+        const std::size_t sequence =
+            long_sequence(engine) ? 8 * sequence_length(engine) : sequence_length(engine);
         if (operators) {
-            for (std::size_t i = 0; i < run; ++i) {
+            for (std::size_t i = 0; i < sequence; ++i) {
                 backwards += all_operators[which(engine)];
             }
-            operands_needed += run;
+            operands_needed += sequence;
         } else {
-            const std::size_t operands = std::min(run, operands_needed - 1);
+            const std::size_t operands = std::min(sequence, operands_needed - 1);
             backwards.append(operands, 'a');
             operands_needed -= operands;
         }
@@ -239,12 +240,12 @@ std::string random_runs(std::mt19937_64& engine, std::size_t length) {
     return {backwards.rbegin(), backwards.rend()};
 }
 
-// Runs of operators and of operands, which the byte scan takes many at a time: chains whose runs
-// end on either side of the 64 bytes taken at once, of the 1 KiB after which it looks again, and
-// of a region's and the window's edges; and random sequences of long and short runs, whose long
-// runs of operands meet marked operators under the top at every depth (which the chains alone
-// never show).
-TEST(ScansAgree, OnChainsWhoseRunsEndAroundTheirEdges) {
+// Operators and operands in long sequences, which the byte scan takes many at a time: chains
+// whose sequences end on either side of the 64 bytes taken at once, of the 1 KiB after which it
+// looks again, and of a region's and the window's edges; and, further down, random long and
+// short sequences, whose long sequences of operands meet marked operators under the top at every
+// depth, which the chains alone never show.
+TEST(ScansAgree, OnChainsWhoseSequencesEndAroundTheirEdges) {
     for (const std::size_t boundary :
          {std::size_t{64}, std::size_t{1024}, region_length / 2, region_length, stack_window / 2}) {
         for (std::size_t operators = boundary - 3; operators <= boundary + 3; ++operators) {
@@ -297,20 +298,20 @@ TEST(ScansAgree, OnChainsUnderAndOverTreesAtEveryPositionOfAChainBlock) {
     }
 }
 
-TEST(ScansAgree, OnRandomRunsOfOperatorsAndOfOperands) {
+TEST(ScansAgree, OnRandomSequencesOfOperatorsAndOfOperands) {
     std::mt19937_64 engine(11);
     for (int round = 0; round < 300; ++round) {
-        const std::string postfix_expr = random_runs(engine, 3 * region_length);
-        for (const std::string& runs : {postfix_expr, postfix_expr.substr(1)}) {
-            ASSERT_TRUE(scans_agree(runs)) << "round " << round;
+        const std::string postfix_expr = random_sequences(engine, 3 * region_length);
+        for (const std::string& sequences : {postfix_expr, postfix_expr.substr(1)}) {
+            ASSERT_TRUE(scans_agree(sequences)) << "round " << round;
         }
     }
 }
 
-// Random bytes of every value, operators dense enough that deep stacks and every pattern of
+// Random bytes of every value, operators dense enough that deep stacks and every combination of
 // marks come up, in expressions of every length to a few blocks past the depth the block path
 // needs.
-TEST(ScansAgreeOnRandomBytes, ForEveryPatternOfOperators) {
+TEST(ScansAgreeOnRandomBytes, WithOperatorsAmongBytesOfEveryValue) {
     std::mt19937_64 engine(7);
     std::uniform_int_distribution<int> any_byte(0, 255);
     std::uniform_int_distribution<std::size_t> length(0, 400);
@@ -326,25 +327,25 @@ TEST(ScansAgreeOnRandomBytes, ForEveryPatternOfOperators) {
     }
 }
 
-// Every block of four bytes on every pattern of marks on the twelve innermost waiting operators,
-// which is all that a block can reach: so every plan, by the first key and by the deep key, and
-// every block that still goes byte by byte. Read from the back, the expression pushes a floor of
-// unmarked operators deep enough for the kernel's blocks, then the twelve, each an operator and,
-// if marked, an operand after it, then the block; operands in front complete it all. The floor's
-// length puts the block on a block boundary of the kernel.
-TEST(ScansAgreeOnEveryBlock, OnEveryPatternOfTheInnermostMarks) {
+// Every block of four bytes on every combination of marks on the twelve operators at the top of
+// the stack, which is all that a block can reach: so every plan, by the first key and by the deep
+// key, and every block that still goes byte by byte. Read from the back, the expression pushes
+// unmarked padding operators, enough for the kernel's blocks, then the twelve, each an operator
+// and, if marked, an operand after it, then the block; operands in front complete it all. The
+// padding's length puts the block on a block boundary of the kernel.
+TEST(ScansAgreeOnEveryBlock, OnEveryCombinationOfMarksAtTheTop) {
     constexpr unsigned reached = 12;
-    constexpr std::size_t floor = 16;
+    constexpr std::size_t padding = 16;
     for (unsigned marks = 0; marks < (1U << reached); ++marks) {
-        std::string waiting;  // in reading order, from the back
+        std::string top;  // in reading order, from the back
         for (unsigned k = reached; k >= 1; --k) {
-            waiting += '*';
+            top += '*';
             if (((marks >> (k - 1)) & 1U) != 0) {
-                waiting += 'm';
+                top += 'm';
             }
         }
-        std::reverse(waiting.begin(), waiting.end());
-        const std::string below = waiting + std::string(floor + (4 - waiting.size() % 4) % 4, '-');
+        std::reverse(top.begin(), top.end());
+        const std::string below = top + std::string(padding + (4 - top.size() % 4) % 4, '-');
         for (unsigned operators = 0; operators < 16; ++operators) {
             std::string four;
             for (unsigned i = 0; i < 4; ++i) {
@@ -446,10 +447,11 @@ class Avx512Kernel : public testing::Test {
   protected:
     void SetUp() override {
         if (copies.empty()) {
-            GTEST_SKIP() << "the 64-byte AVX-512 kernel cannot run here: the processor lacks "
-                            "AVX-512 VBMI2 (or the build has no native copy), and the build has "
-                            "no portable copy (that needs GCC, x86-64, the block scan and "
-                            "libsimde-dev)";
+            GTEST_SKIP()
+                << "the 64-byte AVX-512 kernel cannot run here: the processor lacks "
+                   "AVX-512 VBMI2 (or the build has no native copy), and the build has "
+                   "no portable copy (that needs GCC, x86-64, POSTFIX_TO_PREFIX_BLOCK_SCAN and "
+                   "libsimde-dev)";
         }
         std::cout << "the 64-byte kernel ran " << how_avx512_ran(copies) << "\n";
     }
@@ -500,7 +502,7 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 }
 
 // What makes a block leave its fast path, or end the scan inside it: each case where the kernel
-// must stop exactly where the byte scan stops, or hand the block to the one-byte step, and leave
+// must stop exactly where the byte scan stops, or hand the block to the one-symbol step, and leave
 // the same state. Around two random trees, which the test gives 64 lengths, so that the point
 // that matters falls at every place in a block.
 std::vector<std::pair<std::string, std::string>> cases_leaving_the_fast_path(
@@ -513,11 +515,11 @@ std::vector<std::pair<std::string, std::string>> cases_leaving_the_fast_path(
         {"an operator short", tree.substr(0, tree.size() - 1)},
         {"an operand short", joined({std::string_view(tree).substr(1), "/"})},
         {"operands of every high byte", with_high_operands(tree)},
-        // A block whose operand completes more than 63 marked waiting operators: a left-deep
-        // chain's marked operators on an unmarked one, then a tree.
+        // A block whose operand completes more than 63 marked operators on the stack: a
+        // left-deep chain's marked operators on an unmarked one, then a tree.
         {"a block that completes more than 63",
          joined({other_tree, "x", left_deep_chain(200, "+"), tree, "*-"})},
-        // 64 operands at once on 64 unmarked waiting operators and more.
+        // 64 operands at once on 64 unmarked operators on the stack, and more.
         {"a block of 64 operands on a tree", joined({tree, right_deep_chain(300, "-"), "/"})},
     };
 }
@@ -534,8 +536,8 @@ TEST_F(Avx512Kernel, AgreesWhereABlockLeavesItsFastPath) {
 }
 
 // The same on long expressions: a surplus tree, a malformed byte, a chain of 64-operand blocks,
-// and trees above a chain deeper than the window, whose outer operators the driver moves out, so
-// that the window empties while operators wait outside it.
+// and trees above a chain deeper than the window, whose bottom operators the driver spills, so
+// that the window empties while operators stay spilled below it.
 TEST_F(Avx512Kernel, AgreesOnLongExpressionsAndPastTheWindow) {
     std::mt19937_64 engine(32);
     const std::string long_tree = random_tree(engine, 3 * region_length);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// try_convert_to_prefix, the form that reports rather than throws: in every form, its results,
-// its failures with their positions, operators, kinds and messages, and its count of surplus
-// expressions; that it agrees with convert_to_prefix and with the model; and what the in-place form
-// does with the string's buffer.
+// try_convert_to_prefix, the function that reports rather than throws: in every overload, its
+// results, its failures with their positions, operators, kinds and messages, and its count of
+// surplus expressions; that it agrees with convert_to_prefix and with the model; and what the
+// in-place overload does with the string's buffer.
 
 #include <gtest/gtest.h>
 
@@ -32,42 +32,43 @@ using postfix_to_prefix::convert_to_prefix;
 using postfix_to_prefix::malformed_expression;
 using postfix_to_prefix::try_convert_to_prefix;
 
-// The four forms. The view is of the front of a longer buffer, whose bytes past it would change
-// the outcome if they were read; the C string form takes only expressions without a NUL byte.
-enum class try_form { by_view, by_const_ref, by_c_string, by_rvalue };
+// The four overloads. The view is of the front of a longer buffer, whose bytes past it would
+// change the outcome if they were read; the C string overload takes only expressions without a
+// NUL byte.
+enum class try_overload { by_view, by_const_ref, by_c_string, by_rvalue };
 
-constexpr std::array all_try_forms = {try_form::by_view, try_form::by_const_ref,
-                                      try_form::by_c_string, try_form::by_rvalue};
+constexpr std::array all_try_overloads = {try_overload::by_view, try_overload::by_const_ref,
+                                          try_overload::by_c_string, try_overload::by_rvalue};
 
-const char* form_name(try_form form) {
-    switch (form) {
-        case try_form::by_view:
+const char* overload_name(try_overload overload) {
+    switch (overload) {
+        case try_overload::by_view:
             return "by view";
-        case try_form::by_const_ref:
+        case try_overload::by_const_ref:
             return "by const&";
-        case try_form::by_c_string:
+        case try_overload::by_c_string:
             return "by C string";
-        case try_form::by_rvalue:
+        case try_overload::by_rvalue:
             break;
     }
     return "by &&";
 }
 
-bool form_takes(try_form form, const std::string& postfix) {
-    return form != try_form::by_c_string || postfix.find('\0') == std::string::npos;
+bool overload_takes(try_overload overload, const std::string& postfix) {
+    return overload != try_overload::by_c_string || postfix.find('\0') == std::string::npos;
 }
 
-conversion_result try_in_form(try_form form, const std::string& postfix) {
-    switch (form) {
-        case try_form::by_view: {
+conversion_result try_by_overload(try_overload overload, const std::string& postfix) {
+    switch (overload) {
+        case try_overload::by_view: {
             const std::string buffer = postfix + "+-";
             return try_convert_to_prefix(std::string_view(buffer.data(), postfix.size()));
         }
-        case try_form::by_const_ref:
+        case try_overload::by_const_ref:
             return try_convert_to_prefix(postfix);
-        case try_form::by_c_string:
+        case try_overload::by_c_string:
             return try_convert_to_prefix(postfix.c_str());
-        case try_form::by_rvalue:
+        case try_overload::by_rvalue:
             break;
     }
     std::string moved = postfix;
@@ -126,14 +127,15 @@ void PrintTo(const try_case& example, std::ostream* out) { *out << shown(example
 
 class TryConvertToPrefix : public testing::TestWithParam<try_case> {};
 
-// Every field of the result, in every form: on success the prefix form and the surplus, with
+// Every field of the result, in every overload: on success the prefix form and the surplus, with
 // position 0 and symbol '\0'; on failure no prefix form, no surplus, and the position and the
 // operator that convert_to_prefix's exception carries.
-TEST_P(TryConvertToPrefix, ReportsTheOutcomeInEveryForm) {
+TEST_P(TryConvertToPrefix, ReportsTheOutcomeInEveryOverload) {
     const auto& [postfix, expected] = GetParam();
-    for (const try_form form : all_try_forms) {
-        if (form_takes(form, postfix)) {
-            EXPECT_EQ(outcome_of(try_in_form(form, postfix)), expected) << form_name(form);
+    for (const try_overload overload : all_try_overloads) {
+        if (overload_takes(overload, postfix)) {
+            EXPECT_EQ(outcome_of(try_by_overload(overload, postfix)), expected)
+                << overload_name(overload);
         }
     }
 }
@@ -163,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The empty expression; an operator short of operands in the converted expression, where the
 // scan runs out; more operators than a well-formed expression of that length holds, which the
-// in-place form rejects before it converts; and one among the surplus, which the conversion of
+// in-place overload rejects before it converts; and one among the surplus, which the conversion of
 // the last expression alone would not see.
 INSTANTIATE_TEST_SUITE_P(
     Malformed, TryConvertToPrefix,
@@ -213,14 +215,15 @@ void PrintTo(const error_case& example, std::ostream* out) { *out << shown(examp
 
 class ErrorKindAndMessage : public testing::TestWithParam<error_case> {};
 
-// The kind of error and its message, in every form, are what convert_to_prefix's exception says
+// The kind of error and its message, in every overload, are what convert_to_prefix's exception says
 // for the same expression: its error() and its what(); none and the empty string where it
 // converts, surplus or not.
-TEST_P(ErrorKindAndMessage, AreTheExceptionsInEveryForm) {
+TEST_P(ErrorKindAndMessage, AreTheExceptionsInEveryOverload) {
     const auto& [postfix, expected] = GetParam();
-    for (const try_form form : all_try_forms) {
-        if (form_takes(form, postfix)) {
-            EXPECT_EQ(told_by(try_in_form(form, postfix)), expected) << form_name(form);
+    for (const try_overload overload : all_try_overloads) {
+        if (overload_takes(overload, postfix)) {
+            EXPECT_EQ(told_by(try_by_overload(overload, postfix)), expected)
+                << overload_name(overload);
         }
     }
     EXPECT_EQ(told_by_convert_to_prefix(postfix), expected);
@@ -284,7 +287,7 @@ outcome thrown_outcome_of(const std::string& postfix) {
     }
 }
 
-// Random expressions, well formed, with surplus expressions and malformed: every form agrees
+// Random expressions, well formed, with surplus expressions and malformed: every overload agrees
 // with the model, in the prefix form or the failing operator and in the count of expressions, and
 // with convert_to_prefix, whose exception carries the same position and operator.
 TEST(TryConvertToPrefix, AgreesWithTheModelAndWithConvertToPrefix) {
@@ -292,10 +295,10 @@ TEST(TryConvertToPrefix, AgreesWithTheModelAndWithConvertToPrefix) {
     for (int round = 0; round < 3000; ++round) {
         const std::string postfix = random_expression(engine);
         const outcome expected = model_outcome_of(postfix);
-        for (const try_form form : all_try_forms) {
-            if (form_takes(form, postfix)) {
-                ASSERT_EQ(outcome_of(try_in_form(form, postfix)), expected)
-                    << shown(postfix) << ' ' << form_name(form);
+        for (const try_overload overload : all_try_overloads) {
+            if (overload_takes(overload, postfix)) {
+                ASSERT_EQ(outcome_of(try_by_overload(overload, postfix)), expected)
+                    << shown(postfix) << ' ' << overload_name(overload);
             }
         }
         outcome thrown = thrown_outcome_of(postfix);
@@ -335,7 +338,7 @@ static_assert(std::is_same_v<decltype(std::declval<conversion_result>().prefix()
 static_assert(!std::is_convertible_v<conversion_result, bool>);  // explicit: no result as a number
 static_assert(!std::is_default_constructible_v<conversion_result>);  // made by the library alone
 
-// Past std::string::max_size(), both families throw std::length_error, and only that, before
+// Past std::string::max_size(), both functions throw std::length_error, and only that, before
 // they read a byte: the view below is never read.
 TEST(TryConvertToPrefix, ThrowsLengthErrorPastTheLongestString) {
     const char byte = 'a';

@@ -388,11 +388,11 @@ TEST(DescriptorBuffer, WidensAPipeOrLeavesItAsItWas) {
     std::array<int, 2> ends{-1, -1};
     ASSERT_EQ(pipe(ends.data()), 0);
 #if defined(F_GETPIPE_SZ)
-    const int before = fcntl(ends[0], F_GETPIPE_SZ);  // NOLINT(*-vararg): fcntl's own form
+    const int before = fcntl(ends[0], F_GETPIPE_SZ);  // NOLINT(*-vararg): fcntl's own signature
 #endif
     postfix_to_prefix::widen_pipe(ends[0]);
 #if defined(F_GETPIPE_SZ)
-    const int after = fcntl(ends[0], F_GETPIPE_SZ);  // NOLINT(*-vararg): fcntl's own form
+    const int after = fcntl(ends[0], F_GETPIPE_SZ);  // NOLINT(*-vararg): fcntl's own signature
     EXPECT_TRUE(after == 1 << 20 || after == before) << before << " then " << after;
 #endif
     const std::string input = "ab+c* rest";

@@ -55,7 +55,7 @@ void read_bytes_as_they_are(int /*fd*/) {}  // POSIX has no text mode
 void widen_pipe(int fd) noexcept {
 #if defined(F_SETPIPE_SZ)
     constexpr int one_mib = 1 << 20;
-    // NOLINTNEXTLINE(*-vararg): fcntl's own form; refused (not a pipe, over the limit), the
+    // NOLINTNEXTLINE(*-vararg): fcntl's own signature; refused (not a pipe, over the limit), the
     // pipe stays as it is
     fcntl(fd, F_SETPIPE_SZ, one_mib);
 #else
@@ -110,7 +110,7 @@ std::optional<std::size_t> bytes_ready(int fd) {
         return static_cast<std::size_t>(status.st_size - offset);
     }
     int queued = 0;
-    // NOLINTNEXTLINE(*-vararg): ioctl's own form
+    // NOLINTNEXTLINE(*-vararg): ioctl's own signature
     if (ioctl(fd, FIONREAD, &queued) == 0 && queued > 0) {
         return static_cast<std::size_t>(queued);
     }

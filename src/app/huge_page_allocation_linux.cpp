@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 
 // The program's allocation functions on Linux: large allocations (the expression read, the
-// conversion's stack of waiting operators) start on a huge-page boundary and are advised for
-// transparent huge pages, so that a large expression costs one page fault for each 2 MiB instead
-// of one for each 4 KiB. Small allocations, all the program makes for a short expression, come
-// from malloc as before. Advice that is refused leaves ordinary pages. Where the system's huge
-// page is not 2 MiB (512 MiB on AArch64 with 64 KiB pages), or it has none, every allocation
-// comes from malloc: rounding up to so large a page would waste more than it saves.
+// conversion's stack of operators) start on a huge-page boundary and are advised for transparent
+// huge pages, so that a large expression costs one page fault for each 2 MiB instead of one for
+// each 4 KiB. Small allocations, all the program makes for a short expression, come from malloc.
+// Advice that is refused leaves ordinary pages. Where the system's huge page is not 2 MiB (512 MiB
+// on AArch64 with 64 KiB pages), or it has none, every allocation comes from malloc: rounding up to
+// so large a page would waste more than it saves.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -68,7 +68,7 @@ void* allocate(std::size_t size) noexcept {
 
 }  // namespace
 
-// NOLINTBEGIN(misc-new-delete-overloads): the array and nothrow forms call these, as the
+// NOLINTBEGIN(misc-new-delete-overloads): the array and nothrow overloads call these, as the
 // standard library's own do; every allocation, large or small, is released by free().
 void* operator new(std::size_t size) {
     while (true) {

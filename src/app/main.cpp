@@ -64,9 +64,9 @@ std::string message_of_current_failure() {
     }
 }
 
-// The answer to the prompt: the word read, its conversion and the result, and the message if
-// any of them fails. Returns the exit status.
-int answer(postfix_to_prefix::word_read input) {
+// The reply to the prompt: the word read, its conversion and the result, and the message if any
+// of them fails. Returns the exit status.
+int reply(postfix_to_prefix::word_read input) {
     const postfix_to_prefix::output_line line =
         postfix_to_prefix::output_line_after_reading(input.last_byte_read);
     try {
@@ -102,9 +102,9 @@ int answer(postfix_to_prefix::word_read input) {
     }
 }
 
-// The dialogue: the prompt and its answer, with std::cin reading through the buffer set up in
-// main. Returns the exit status.
-int run_dialogue() {
+// The prompt and the reply, with std::cin reading through the buffer set up in main. Returns the
+// exit status.
+int prompt_and_reply() {
     // Rethrow what fails inside a read (an unreadable input, an allocation failure) instead of
     // turning it into a quiet end of input.
     std::cin.exceptions(std::ios::badbit);
@@ -123,14 +123,14 @@ int run_dialogue() {
         return report_failure(postfix_to_prefix::output_line_after_reading(std::nullopt),
                               message_of_current_failure());
     }
-    return answer(std::move(input));
+    return reply(std::move(input));
 }
 
 }  // namespace
 
 int main() {
-    // Nothing here uses C stdio, so the streams need not keep in step with it; on their own they
-    // read and write whole buffers instead of one byte at a time.
+    // Nothing here uses C stdio, so the streams need not stay synchronized with it; on their own
+    // they read and write whole buffers instead of one byte at a time.
     std::ios::sync_with_stdio(false);
     std::unique_ptr<std::streambuf> input_buffer;
     std::unique_ptr<std::streambuf> output_buffer;
@@ -144,8 +144,8 @@ int main() {
         input_buffer ? std::cin.rdbuf(input_buffer.get()) : nullptr;
     std::streambuf* const library_output_buffer =
         output_buffer ? std::cout.rdbuf(output_buffer.get()) : nullptr;
-    const int status = run_dialogue();
-    // The streams outlive the buffers. Every answer has flushed standard output already.
+    const int status = prompt_and_reply();
+    // The streams outlive the buffers. Every reply has flushed standard output already.
     if (output_buffer) {
         std::cout.rdbuf(library_output_buffer);
     }

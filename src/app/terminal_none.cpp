@@ -4,7 +4,7 @@
 // ends a line on the screen before a message or the result.
 // - The portable build: standard C++ cannot tell a terminal from a file.
 // - Windows: a console hands a line over a piece at a time for as long as the reads ask, so it
-//   cuts no line (this has not been measured on Windows itself: Wine's console is not Windows').
+//   cuts no line (this has not been tried on Windows itself: Wine's console is not Windows').
 //   Its input ends with Ctrl-Z then Enter, and so always with the Enter that ends the line on
 //   the screen. Only a message after input from a file or a pipe, with the output at a console,
 //   follows the prompt on its line there.

@@ -153,7 +153,7 @@ void reserve_for_available(std::streambuf& buffer, std::string& word) {
 
 // A word whose length is not known while it is read (from a pipe, a terminal) cannot be given
 // room in advance, and a string that grows by doubling holds the old copy and the new one at
-// once: twice the word. Once such a word outgrows half a segment (1 MiB; moves_to_segments) it
+// once: twice the word. Once such a word outgrows half a segment (1 MiB; goes_on_in_segments) it
 // is read into segments of segment_length instead, and joined when its end is found, each
 // segment given back as soon as it is copied: the word then costs its length and one segment.
 // A segment is one huge page where the program has pages of 2 MiB, so that each segment copied
@@ -250,7 +250,7 @@ class word_string {
 // not fit in the string's room and would make the string longer than half a segment. A string
 // that must grow, by doubling, thus never gets room for a whole segment. A file's word had all
 // the room that the file said it held reserved, and moves only if the file has grown since.
-bool moves_to_segments(const std::string& word, std::size_t piece) noexcept {
+bool goes_on_in_segments(const std::string& word, std::size_t piece) noexcept {
     return word.size() + piece > word.capacity() && word.size() + piece > segment_length / 2;
 }
 
@@ -320,7 +320,7 @@ std::ios::iostate read_word_into(std::streambuf& buffer, word_read& result) {
     }
     word_string in_string(word);
     const pieces_end end = read_pieces(buffer, in_string, result, [&word](std::size_t piece) {
-        return moves_to_segments(word, piece);
+        return goes_on_in_segments(word, piece);
     });
     if (end == pieces_end::stopped) {
         const bool ended = read_into_segments(buffer, result);

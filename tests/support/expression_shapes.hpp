@@ -66,7 +66,7 @@ inline std::string balanced_tree(std::size_t operator_count) {
     return expression;
 }
 
-// A tree of random shape: at each step an operator comes next with even odds whenever two
+// A tree of random shape: at each byte an operator comes next with even odds whenever two
 // sub-expressions are there to take, so that operators and operands mix unpredictably.
 // Operands are drawn from `operands`, which must hold no operator.
 inline std::string random_tree(std::mt19937_64& engine, std::size_t operator_count,

@@ -2,7 +2,7 @@
 
 #pragma once
 
-// The straightforward conversion, kept as a model to check the real one against: a stack of
+// The straightforward conversion, kept as a model to test the real one against: a stack of
 // strings, each the prefix form of one sub-expression, copied whole at every operator. Its time
 // grows with the square of the length, so it suits short and medium inputs only.
 
