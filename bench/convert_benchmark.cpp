@@ -7,7 +7,7 @@
 // processor's fastest kernel (fastest_kernel) and with the generic one (generic_kernel), and the
 // driver taking every region by each chain scan that the processor runs (chain_scan, the fastest
 // first, chain_scan_second the other); of the reference scan that the tests hold the scans to
-// (reference_scan); of compact_operators, the stack of spilled operators (compact_stack); of the
+// (reference_scan); of compact_operators, the stack of spilled operators (spilled_operators); of the
 // stack-of-strings model, whose time grows with the square of the length, up to 256 KiB; and of
 // try_convert_to_prefix on short expressions, converted and rejected, beside convert_to_prefix's
 // rejection thrown and caught.
@@ -177,7 +177,7 @@ void string_stack_model(benchmark::State& state, const std::string& shape) {
 // refilled, 32 Ki at a time, of the order that the driver spills at once (all but 4 Ki of a window
 // that holds over 48 Ki) and refills (up to 40 Ki), as a chain of one operator leaves them (all
 // alike) and as a chain whose five operators take turns does (packed four bits each).
-void compact_stack(benchmark::State& state, bool operators_take_turns) {
+void spilled_operators(benchmark::State& state, bool operators_take_turns) {
     constexpr std::size_t spilled_at_once = 32 * kib;
     std::vector<std::uint8_t> window(spilled_at_once);
     for (std::size_t i = 0; i < window.size(); ++i) {
@@ -200,8 +200,8 @@ void compact_stack(benchmark::State& state, bool operators_take_turns) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(compact_stack, alike, false)->Arg(16 * kib * kib)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(compact_stack, taking_turns, true)
+BENCHMARK_CAPTURE(spilled_operators, alike, false)->Arg(16 * kib * kib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(spilled_operators, taking_turns, true)
     ->Arg(16 * kib * kib)
     ->Unit(benchmark::kMillisecond);
 

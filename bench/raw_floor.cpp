@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "floor_dialogue.hpp"
+#include "floor_prompt_and_reply.hpp"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "floor_dialogue.hpp"
+#include "floor_prompt_and_reply.hpp"
 
 namespace {
 

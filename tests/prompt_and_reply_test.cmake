@@ -9,7 +9,7 @@ cmake_minimum_required(VERSION 3.21)
 
 foreach(required PROGRAM LINE_END WORK_DIR)
     if(NOT DEFINED ${required})
-        message(FATAL_ERROR "dialogue_test.cmake needs -D${required}=...")
+        message(FATAL_ERROR "prompt_and_reply_test.cmake needs -D${required}=...")
     endif()
 endforeach()
 string(REPLACE "|" ";" emulator "${EMULATOR}")
