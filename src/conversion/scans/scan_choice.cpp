@@ -10,8 +10,8 @@
 namespace postfix_to_prefix::detail {
 namespace {
 
-unsigned changes_of_kind(const char* sample) noexcept {
-    // At most sample_pairs. Each term is 0 or 1: 1 where the kind changes.
+unsigned operator_operand_changes(const char* sample) noexcept {
+    // At most sample_pairs. Each term is 0 or 1: 1 where an operator meets an operand.
     unsigned char changes = 0;
     for (std::size_t i = 0; i < sample_pairs; ++i) {
         changes +=
@@ -25,9 +25,9 @@ unsigned operands_three_in_a_row(const char* sample) noexcept {
     unsigned char triples = 0;
     for (std::size_t i = 0; i + 2 <= sample_pairs; ++i) {
         triples += static_cast<unsigned char>((one_if_operator(sample[i]) |
-                                            one_if_operator(sample[i + 1]) |
-                                            one_if_operator(sample[i + 2])) ^
-                                           1U);
+                                               one_if_operator(sample[i + 1]) |
+                                               one_if_operator(sample[i + 2])) ^
+                                              1U);
     }
     return triples;
 }
@@ -51,7 +51,7 @@ void prefetch_samples(const char* region, std::size_t stride) noexcept {
 }
 
 bool looks_like_a_chain(const char* sample) noexcept {
-    const unsigned changes = changes_of_kind(sample);
+    const unsigned changes = operator_operand_changes(sample);
     return changes <= few_changes || changes >= sample_pairs - few_changes;
 }
 

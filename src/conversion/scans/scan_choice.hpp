@@ -32,14 +32,14 @@ scan_set fastest_scans() noexcept;
 // The byte scan's branches follow the order of operators and operands. In a chain that order
 // repeats, the branches are predicted, and a chain scan takes a chain's 32 or 64 bytes at a time.
 // A balanced tree's operands come one or two at a time, each pair followed by as many operators
-// as the tree's shape says, in a pattern that repeats: there bytes take about four fifths of a
+// as the tree's shape says, in an order that repeats: there bytes take about four fifths of a
 // block kernel's time. Where the order is irregular, as in a random tree, a block kernel wins, by
 // more than twice. So a region goes to a chain scan where each of `region_samples` samples of
-// `sample_pairs` + 1 bytes, spread evenly over it, looks like a chain (its kind of byte changes at
-// nearly every byte, or at nearly none); to the byte scan where each looks like a chain or has no
-// three operands in a row (they do often in a random tree); to a block kernel otherwise. One
-// sample that looks otherwise hands the region to the kernel, whose loss on a chain is smaller
-// than the byte scan's on a tree.
+// `sample_pairs` + 1 bytes, spread evenly over it, looks like a chain (operators and operands
+// alternate at nearly every byte, or at nearly none); to the byte scan where each looks like a
+// chain or has no three operands in a row (they do often in a random tree); to a block kernel
+// otherwise. One sample that looks otherwise hands the region to the kernel, whose loss on a chain
+// is smaller than the byte scan's on a tree.
 //
 // Reading the samples costs about 0.01 ns a byte of the region, and the choice depends on the
 // expression alone: no clock, and the same choices on every run.
@@ -55,8 +55,8 @@ bool region_suits_bytes(const char* region, std::size_t length) noexcept;
 
 inline constexpr std::size_t region_samples = 8;
 inline constexpr std::size_t sample_pairs = 128;  // of neighbouring bytes: 129 bytes a sample
-// Changes of kind in a sample's pairs that still count as "nearly none": in a chain there are
-// none but where it meets another sub-expression.
+// Changes between operator and operand in a sample's pairs that still count as "nearly none": in a
+// chain there are none but where it meets another sub-expression.
 inline constexpr unsigned few_changes = 12;
 
 }  // namespace postfix_to_prefix::detail
