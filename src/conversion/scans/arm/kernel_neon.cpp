@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scans/block_plans.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scans.hpp"
-#include "scans/kernel_loop.hpp"
+#include "scans/block_kernel.hpp"
 #include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scans/block_plans.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scans.hpp"
-#include "scans/kernel_loop.hpp"
+#include "scans/block_kernel.hpp"
 #include "scans/scan_state.hpp"
 
 // Where the compiler may use SSSE3 everywhere (-mssse3, -march=...), or does not ask (MSVC), the

@@ -6,8 +6,8 @@
 // kernel_ssse3.cpp, kernel_neon.cpp, and the tests' generic kernel in plain C++). Included by
 // those files alone.
 //
-// `Lanes` gives a 16-byte `vector` laid out as block_plans.hpp says, and these operations, each
-// with the lanes of block_plans.hpp and its numbers as they are now:
+// `Lanes` gives a 16-byte `vector` laid out as block_tables.hpp says, and these operations, each
+// with the lanes of block_tables.hpp and its numbers as they are now:
 // - `load_block(from)`: lanes 0-3 from[0..3], the rest zero;
 // - `load_innermost(from)`: the carried lanes, 9-15, from[1..7] (the last seven of eight bytes),
 //   the rest zero;
@@ -28,7 +28,7 @@
 #include <cstring>
 #include <limits>
 
-#include "scans/block_plans.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {

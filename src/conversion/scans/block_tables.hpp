@@ -149,7 +149,7 @@ POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_shuffles, key_
 // the kernel loads the carried operators again from the stack. A block that the deep key does not
 // decide either goes byte by byte.
 //
-// The lengths of the deep tables are what the planner counts (block_plans.cpp, which checks
+// The lengths of the deep tables are what the planner counts (block_tables.cpp, which checks
 // them): the first keys that fall back, and the distinct deep plans.
 inline constexpr std::size_t deep_rows = 96;
 inline constexpr std::size_t deep_plan_count = 2448;

@@ -17,7 +17,7 @@
 #include <limits>
 #include <utility>
 
-#include "scans/block_plans.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
@@ -280,11 +280,11 @@ constexpr std::array<block_plan, key_count> plans = all_plans<plan_of_key, key_c
 constexpr std::array<block_plan, pattern_key_count> deep_plans =
     all_plans<plan_of_pattern_key, pattern_key_count>();
 
-// The deep_plan_count of block_plans.hpp, which sizes its table of deep shuffles.
+// The deep_plan_count of block_tables.hpp, which sizes its table of deep shuffles.
 static_assert(std::count_if(deep_plans.begin(), deep_plans.end(),
                             [](const block_plan& plan) { return plan.move.falls_back == 0; }) ==
                   deep_plan_count,
-              "deep_plan_count (block_plans.hpp) must be the number of deep plans made");
+              "deep_plan_count (block_tables.hpp) must be the number of deep plans made");
 
 template <typename Part, std::size_t count, typename Take>
 constexpr std::array<Part, count> part_of(const std::array<block_plan, count>& all,
@@ -358,11 +358,11 @@ constexpr std::array<first_key_move, key_count> number_rows() {
 constexpr std::array<first_key_move, key_count> first_key_moves = number_rows();
 static_assert(std::all_of(first_key_moves.begin(), first_key_moves.end(),
                           [](const first_key_move& move) { return move.popped <= most_popped; }));
-// The deep_rows of block_plans.hpp, which sizes its table of deep moves.
+// The deep_rows of block_tables.hpp, which sizes its table of deep moves.
 static_assert(std::count_if(first_key_moves.begin(), first_key_moves.end(),
                             [](const first_key_move& move) { return move.falls_back != 0; }) ==
                   deep_rows,
-              "deep_rows (block_plans.hpp) must be the number of first keys that fall back");
+              "deep_rows (block_tables.hpp) must be the number of first keys that fall back");
 constexpr std::array<first_key_shuffles, key_count> first_key_shuffle_plans =
     part_of<first_key_shuffles>(
         plans, [](const block_plan& plan) { return first_key_shuffles{plan.shuffles}; });
