@@ -36,7 +36,7 @@ struct generic_lanes {
         return bytes;
     }
 
-    static vector load_innermost(const std::uint8_t* from) noexcept {
+    static vector load_carried(const std::uint8_t* from) noexcept {
         vector v{};
         for (std::size_t lane = first_carried_lane; lane < lane_count; ++lane) {
             v[lane] = from[lane - (lane_count - stack_load)];

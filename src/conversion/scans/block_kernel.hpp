@@ -9,7 +9,7 @@
 // `Lanes` gives a 16-byte `vector` laid out as block_tables.hpp says, and these operations, each
 // with the lanes of block_tables.hpp and its numbers as they are now:
 // - `load_block(from)`: lanes 0-3 from[0..3], the rest zero;
-// - `load_innermost(from)`: the carried lanes, 9-15, from[1..7] (the last seven of eight bytes),
+// - `load_carried(from)`: the carried lanes, 9-15, from[1..7] (the last seven of eight bytes),
 //   the rest zero;
 // - `load_below(from)`: the lanes below them, 4-8, from[3..7] (the last five of eight bytes, moved
 //   up by below_shift lanes), the rest zero;
@@ -55,7 +55,7 @@ static_assert(least_marks_known >= known_operators && least_marks_known >= most_
 // The marks of the mark_bits stack entries below the carried ones, from stack[depth - carried]
 // down, that one's in the highest bit; entries below the sentinel count as unmarked.
 template <typename Lanes>
-POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_innermost(const std::uint8_t* stack,
+POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_carried(const std::uint8_t* stack,
                                                                   std::size_t depth) noexcept {
     constexpr std::size_t outermost = carried + mark_bits - 1;  // how far below the top it lies
     std::uint64_t marks = 0;
@@ -78,7 +78,7 @@ POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_innermost(const std::uin
 // The last lanes of v, from lane_count - 1 - pushed on, to to[0..pushed], and zeros after them up
 // to the end of the upper half's word.
 template <typename Lanes>
-void store_innermost(std::uint8_t* to, const typename Lanes::vector& v, unsigned pushed) noexcept {
+void store_top(std::uint8_t* to, const typename Lanes::vector& v, unsigned pushed) noexcept {
     static_assert(block + 1 <= lane_count / 2, "what a block pushes, and one more, fits the word");
     const std::uint64_t last = Lanes::lanes_8_to_15(v) >> (8U * (lane_count / 2 - 1 - pushed));
     if constexpr (std::endian::native == std::endian::little) {
@@ -186,17 +186,17 @@ inline void follow_marks(std::uint64_t& marks, unsigned& marks_known, std::size_
 //   stack is deep enough and the carried operators stay in the vector;
 // - first_key: a block's key, from its operator flags and the marks;
 // - take_block: a block by its plan, as one shuffle for the result and one for the carried;
-// - deep_move_of: a block that the first key leaves undecided, by the deep key;
+// - deep_effect_of: a block that the first key leaves undecided, by the deep key;
 // - take_block_by_bytes: a block that even the deep key does not decide;
 // - know_marks: the marks loaded again when too few are known.
 template <typename Lanes>
-class block_scan {
+class block_kernel {
     using vector = typename Lanes::vector;
 
   public:
     // `flags` is the room for a span's flags: apart from the scan's state, which the compiler
     // then keeps in registers, as it could not in an object whose array's address is taken.
-    block_scan(const scan_state& scan, std::uint8_t* flags) noexcept
+    block_kernel(const scan_state& scan, std::uint8_t* flags) noexcept
         : input_(scan.input),
           stack_(scan.stack),
           unread_(scan.unread),
@@ -245,7 +245,7 @@ class block_scan {
     // the eight bytes that end at the top. True once the last sub-expression is complete.
     bool take_series(std::size_t stop) noexcept {
         span_stop_ = flag_span_of_block(input_, stop, unread_, span_stop_, flags_);
-        innermost_ = Lanes::load_innermost(stack_ + depth_ - (stack_load - 1));
+        carried_ = Lanes::load_carried(stack_ + depth_ - (stack_load - 1));
         const std::size_t last_block_end = span_stop_ + block;
         do {
             know_marks(least_marks_known);
@@ -253,16 +253,16 @@ class block_scan {
             // key never waits for the loads and shuffles of this one.
             const std::size_t key = first_key();
             const vector bytes = Lanes::load_block(input_ + unread_ - block);
-            const first_key_move& move = first_key_moves[key];
-            if (move.falls_back == 0) {
-                take_block(bytes, move, first_key_shuffle_plans[key]);
+            const first_key_effect& effect = first_key_effects[key];
+            if (effect.falls_back == 0) {
+                take_block(bytes, effect, first_key_shuffles[key]);
                 continue;
             }
-            const deep_move& deep = deep_move_of(move);
+            const deep_effect& deep = deep_effect_of(effect);
             if (deep.falls_back != 0) {
                 return take_block_by_bytes();
             }
-            take_block(bytes, deep, deep_shuffle_plans[deep.shuffles]);
+            take_block(bytes, deep, deep_shuffles[deep.shuffles_index]);
             if (carries_too_few(deep)) {
                 return false;
             }
@@ -278,21 +278,21 @@ class block_scan {
                                    << block;
     }
 
-    // For a first key that falls back: the deep move in its row by the marks past the key, which
+    // For a first key that falls back: the deep effect in its row by the marks past the key, which
     // needs the marks of all that the vector holds.
-    const deep_move& deep_move_of(const first_key_move& move) noexcept {
-        know_marks(lanes_of_waiting);
+    const deep_effect& deep_effect_of(const first_key_effect& effect) noexcept {
+        know_marks(operators_in_vector);
         const std::size_t marks_past =
-            (marks_ >> (mark_bits - lanes_of_waiting)) & ((1U << marks_past_key) - 1);
-        return deep_moves[(std::size_t{move.deep_row} << marks_past_key) | marks_past];
+            (marks_ >> (mark_bits - operators_in_vector)) & ((1U << marks_past_key) - 1);
+        return deep_effects[(std::size_t{effect.deep_row} << marks_past_key) | marks_past];
     }
 
     // The block by its plan.
-    void take_block(const vector& bytes, const block_move& move,
+    void take_block(const vector& bytes, const block_effect& effect,
                     const block_shuffles& shuffles) noexcept {
         // Those below from the eight bytes that end under the carried ones.
         const vector symbols =
-            Lanes::either(Lanes::either(innermost_, bytes),
+            Lanes::either(Lanes::either(carried_, bytes),
                           Lanes::load_below(stack_ + depth_ - carried - (stack_load - 1)));
 
         // Written a vector at a time, of which the last `written` bytes are the result's. The
@@ -302,16 +302,16 @@ class block_scan {
         // it leaves in front of the result is overwritten later.
         Lanes::store(written_from_ - lane_count,
                      Lanes::shuffle(Lanes::without_marks(symbols), shuffles.output));
-        written_from_ -= move.written;
+        written_from_ -= effect.written;
 
-        depth_ = depth_ - move.popped + move.pushed;
-        marks_ = ((marks_ << move.popped) >> move.pushed) |
-                 (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
-        marks_known_ = std::min(marks_known_ - move.popped + move.pushed, mark_bits);
-        innermost_ = Lanes::with_bits(Lanes::shuffle(symbols, shuffles.carry), shuffles.marks);
+        depth_ = depth_ - effect.popped + effect.pushed;
+        marks_ = ((marks_ << effect.popped) >> effect.pushed) |
+                 (static_cast<std::uint64_t>(effect.marks_set) << (mark_bits - marks_set_bits));
+        marks_known_ = std::min(marks_known_ - effect.popped + effect.pushed, mark_bits);
+        carried_ = Lanes::with_bits(Lanes::shuffle(symbols, shuffles.carry), shuffles.marks);
         // What changed on the stack, the new top of what was there (its mark) and what was
         // pushed, stored from there up; the bytes past the top are never read.
-        store_innermost<Lanes>(stack_ + depth_ - move.pushed, innermost_, move.pushed);
+        store_top<Lanes>(stack_ + depth_ - effect.pushed, carried_, effect.pushed);
         unread_ -= block;
     }
 
@@ -330,9 +330,9 @@ class block_scan {
     // and loading it would wait for that store.
     void know_marks(unsigned needed) noexcept {
         if (marks_known_ < needed) {
-            marks_ = (static_cast<std::uint64_t>(Lanes::high_bits(innermost_))
+            marks_ = (static_cast<std::uint64_t>(Lanes::high_bits(carried_))
                       << (mark_bits - lane_count)) |
-                     (marks_below_innermost<Lanes>(stack_, depth_) >> carried);
+                     (marks_below_carried<Lanes>(stack_, depth_) >> carried);
             marks_known_ = mark_bits;
         }
     }
@@ -345,7 +345,7 @@ class block_scan {
 
     // The carried innermost waiting operators, in their lanes (the others zero): loaded at the
     // start of each series of blocks, then carried from block to block.
-    vector innermost_{};
+    vector carried_{};
     // Their marks, and those of the operators below them, as bits: the innermost's the highest.
     // The key is made from these with a few integer instructions, rather than from the vector.
     // Only the top `marks_known_` bits are right; when too few are, they are loaded again.
@@ -361,7 +361,7 @@ template <typename Lanes>
 bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     std::array<std::uint8_t, flagged_span>
         flags;  // NOLINT(*-member-init): only what is flagged is read
-    block_scan<Lanes> blocks(scan, flags.data());
+    block_kernel<Lanes> blocks(scan, flags.data());
     const bool complete = blocks.take(stop);
     blocks.store_into(scan);
     return complete;

@@ -52,7 +52,7 @@ static_assert(stack_load == lane_count / 2 && carried == stack_load - 1 &&
               "the loads fill the lanes that they are for");
 
 // The waiting operators that a block can reach in the vector: the carried and those below them.
-inline constexpr unsigned lanes_of_waiting = carried + loaded_below;  // twelve
+inline constexpr unsigned operators_in_vector = carried + loaded_below;  // twelve
 
 // The block path needs this many operators waiting: enough that its stores of the result, a
 // vector at a time, stay clear of the input still to be read, and that its loads stay within the
@@ -88,7 +88,7 @@ static_assert(marks_set_bits >= block + 1);
 // What a block does to the stack and the result: the counts and marks of its plan. Read for
 // every block before anything else can go on, so kept small enough to stay in the first-level
 // cache.
-struct block_move {
+struct block_effect {
     // The marks that the block sets, as the top marks_set_bits of the kernel's marks (the
     // innermost waiting operator's in the highest bit) once shifted: those of the operators it
     // pushes, and that of the innermost one left from before.
@@ -99,19 +99,19 @@ struct block_move {
     std::uint8_t pushed = 0;      // operators of the block still waiting after it
 };
 
-static_assert(std::numeric_limits<decltype(block_move::marks_set)>::digits == marks_set_bits);
+static_assert(std::numeric_limits<decltype(block_effect::marks_set)>::digits == marks_set_bits);
 
-// The first key's move. Key bits 0-3: which bytes of the block are operators; bit 4 + 6 - k:
+// The first key's effect. Key bits 0-3: which bytes of the block are operators; bit 4 + 6 - k:
 // whether the k-th innermost waiting operator is marked. A first key that falls back has a row of
-// deep moves (below).
-struct alignas(8) first_key_move : block_move {
-    std::uint16_t deep_row = 0;  // for a key that falls back: its row of deep_moves
+// deep effects (below).
+struct alignas(8) first_key_effect : block_effect {
+    std::uint16_t deep_row = 0;  // for a key that falls back: its row of deep_effects
 };
 
-// A deep move. One that does not fall back has a plan of its own, and its shuffles in
-// deep_shuffle_plans; one that falls back goes byte by byte.
-struct alignas(8) deep_move : block_move {
-    std::uint16_t shuffles = 0;  // for a move that does not fall back: its deep_shuffle_plans
+// A deep effect. One that does not fall back has a plan of its own, and its shuffles in
+// deep_shuffles; one that falls back goes byte by byte.
+struct alignas(8) deep_effect : block_effect {
+    std::uint16_t shuffles_index = 0;  // for an effect that does not fall back: in deep_shuffles
 };
 
 // The block's shuffles of the vector described above.
@@ -130,20 +130,20 @@ struct block_shuffles {
 #define POSTFIX_TO_PREFIX_LIBRARY_LOCAL
 #endif
 
-// The lookup tables of the first key, in two halves: the small one read first, the moves,
+// The lookup tables of the first key, in two halves: the small one read first, the effects,
 // stays in the first-level cache.
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_move, key_count> first_key_moves;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_effect, key_count> first_key_effects;
 // The first key's shuffles, read for nine blocks in ten, are each on a cache line of their own,
 // so that a block reads one line for them, never two.
-struct alignas(64) first_key_shuffles : block_shuffles {};
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_shuffles, key_count>
-    first_key_shuffle_plans;
+struct alignas(64) cache_line_shuffles : block_shuffles {};
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<cache_line_shuffles, key_count>
+    first_key_shuffles;
 
 // The deep key, for a block that the first key leaves undecided: one that pops past the known
 // marks, or more than the five loaded from below make up for. It adds the marks of the seventh to
-// the twelfth innermost (in the kernel's marks, the bits under the key's), and the deep moves are
+// the twelfth innermost (in the kernel's marks, the bits under the key's), and the deep effects are
 // looked up by the first key's row and those marks: each first key that falls back has a row of
-// its own, with a move for each of their values. So a deep move is one load after the first
+// its own, with a effect for each of their values. So a deep effect is one load after the first
 // key's, which holds its row. A deep plan may pop more than the vector can make up for from below:
 // then it carries only the new top and what it pushes, which is all that the kernel stores, and
 // the kernel loads the carried operators again from the stack. A block that the deep key does not
@@ -152,16 +152,16 @@ POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_shuffles, key_
 // The lengths of the deep tables are what the planner counts (block_tables.cpp, which checks
 // them): the first keys that fall back, and the distinct deep plans.
 inline constexpr std::size_t deep_rows = 96;
-inline constexpr std::size_t deep_plan_count = 2448;
-inline constexpr unsigned marks_past_key = lanes_of_waiting - known_operators;
-inline constexpr std::size_t deep_move_count = deep_rows << marks_past_key;
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<deep_move, deep_move_count> deep_moves;
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, deep_plan_count>
-    deep_shuffle_plans;
+inline constexpr std::size_t deep_shuffle_count = 2448;
+inline constexpr unsigned marks_past_key = operators_in_vector - known_operators;
+inline constexpr std::size_t deep_effect_count = deep_rows << marks_past_key;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<deep_effect, deep_effect_count> deep_effects;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, deep_shuffle_count>
+    deep_shuffles;
 
 // Whether a deep plan carries too few to go on from the vector.
-constexpr bool carries_too_few(const block_move& move) noexcept {
-    return move.popped > move.pushed + (lanes_of_waiting - carried);
+constexpr bool carries_too_few(const block_effect& effect) noexcept {
+    return effect.popped > effect.pushed + (operators_in_vector - carried);
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -52,7 +52,7 @@ bool scan_chains_with(scan_state& scan, std::size_t stop) noexcept {
         width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
     // Operators at the odd positions: the last byte, read first, is an operator.
     constexpr std::uint64_t taking_turns = every_byte / 3 * 2;
-    constexpr std::uint64_t taking_turns_out_of_step = taking_turns >> 1U;
+    constexpr std::uint64_t taking_turns_offset = taking_turns >> 1U;
 
     const char* const input = scan.input;
     std::uint8_t* const stack = scan.stack;
@@ -86,7 +86,7 @@ bool scan_chains_with(scan_state& scan, std::size_t stop) noexcept {
             scan.depth = depth;
             scan.written_from = written_from;
             const std::size_t bytes =
-                operators == taking_turns_out_of_step ? 1 : chain_bytes_by_byte_scan;
+                operators == taking_turns_offset ? 1 : chain_bytes_by_byte_scan;
             if (scan_bytes(scan, unread - bytes)) {
                 return true;
             }

@@ -106,7 +106,7 @@ inline scan_state start_scan(const char* input, std::size_t length, char* result
 // waiting, read but not yet written, always lie between them.
 //
 // A `Stack` has push(symbol), top_marked(), top() (what is written for the top: the operator,
-// without its mark), pop(), mark_top() and at_floor(): at its floor, the stack has nothing that an
+// without its mark), pop(), mark_top() and empty(): at its floor, the stack has nothing that an
 // operand can complete or mark. `write(symbol)` writes one symbol in front of the result so far.
 
 // A sub-expression just written completes every waiting operator on top whose right-hand
@@ -118,7 +118,7 @@ constexpr bool complete_operators(Stack& stack, const Write& write) {
         write(stack.top());
         stack.pop();
     }
-    if (stack.at_floor()) {
+    if (stack.empty()) {
         return true;
     }
     stack.mark_top();
@@ -153,7 +153,7 @@ class stack_in_memory {
     }
     void pop() noexcept { --depth_; }
     void mark_top() noexcept { stack_[depth_] |= right_operand_done; }
-    [[nodiscard]] bool at_floor() const noexcept { return depth_ == 0; }
+    [[nodiscard]] bool empty() const noexcept { return depth_ == 0; }
 
   private:
     std::uint8_t* stack_;

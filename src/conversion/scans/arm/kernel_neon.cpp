@@ -34,7 +34,7 @@ struct neon_lanes {
     }
 
     // The upper half, less its first lane.
-    static vector load_innermost(const std::uint8_t* from) noexcept {
+    static vector load_carried(const std::uint8_t* from) noexcept {
         static_assert(first_carried_lane == lane_count / 2 + 1);
         return vcombine_u8(vdup_n_u8(0), vset_lane_u8(0, vld1_u8(from), 0));
     }
