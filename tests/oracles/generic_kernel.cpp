@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 
 // The generic kernel: the block kernel in plain C++, for every processor, the oracle of the
-// kernels' loop. The vector is an array of sixteen bytes, and each operation a loop over its lanes.
+// block kernels' shared code (block_kernel.hpp). The vector is an array of sixteen bytes, and each
+// operation a loop over its lanes.
 // It assumes nothing of the byte order, and is also the plainest statement of what the plans mean.
 // The library never runs it: it does in many instructions what a vector kernel does in one, and is
 // slower than the byte scan on every shape.

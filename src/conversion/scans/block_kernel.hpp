@@ -2,9 +2,9 @@
 
 #pragma once
 
-// The block kernels' one loop, over the vector operations of a processor family (the `Lanes` of
-// kernel_ssse3.cpp, kernel_neon.cpp, and the tests' generic kernel in plain C++). Included by
-// those files alone.
+// The block kernel, written once over the vector operations of a processor family (the `Lanes` of
+// x86/kernel_ssse3.cpp, arm/kernel_neon.cpp, and the tests' generic kernel in plain C++).
+// Included by those files alone.
 //
 // `Lanes` gives a 16-byte `vector` laid out as block_tables.hpp says, and these operations, each
 // with the lanes of block_tables.hpp and its numbers as they are now:
@@ -34,7 +34,7 @@
 namespace postfix_to_prefix::detail {
 
 // Kept out of the kernel's loop, which needs it only after a block that fell back: inlined, it
-// costs the loop registers and a few per cent of its time on a balanced tree.
+// costs the loop registers, and the loop is slower.
 #if defined(__GNUC__) || defined(__clang__)
 #define POSTFIX_TO_PREFIX_OUT_OF_LINE [[gnu::noinline]]
 #elif defined(_MSC_VER)
@@ -43,7 +43,7 @@ namespace postfix_to_prefix::detail {
 #define POSTFIX_TO_PREFIX_OUT_OF_LINE
 #endif
 
-// The kernel's marks of waiting operators, one bit each, the innermost's the highest.
+// The kernel's marks of the operators on the stack, one bit each, the top's the highest.
 inline constexpr unsigned mark_bits = std::numeric_limits<std::uint64_t>::digits;
 static_assert(mark_bits % lane_count == 0 && mark_bits >= lane_count + carried);
 
@@ -57,9 +57,9 @@ static_assert(least_marks_known >= known_operators && least_marks_known >= most_
 template <typename Lanes>
 POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_carried(const std::uint8_t* stack,
                                                                   std::size_t depth) noexcept {
-    constexpr std::size_t outermost = carried + mark_bits - 1;  // how far below the top it lies
+    constexpr std::size_t deepest = carried + mark_bits - 1;  // how far below the top it lies
     std::uint64_t marks = 0;
-    if (depth <= outermost) {
+    if (depth <= deepest) {
         for (std::size_t below = 0; below < mark_bits && below + carried <= depth; ++below) {
             marks |=
                 static_cast<std::uint64_t>(stack[depth - carried - below] >> right_operand_done_bit)
@@ -69,7 +69,7 @@ POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_carried(const std::uint8
     }
     for (std::size_t part = 0; part < mark_bits / lane_count; ++part) {
         marks |= static_cast<std::uint64_t>(
-                     Lanes::high_bits(stack + depth - outermost + lane_count * part))
+                     Lanes::high_bits(stack + depth - deepest + lane_count * part))
                  << (lane_count * part);
     }
     return marks;
@@ -92,12 +92,12 @@ void store_top(std::uint8_t* to, const typename Lanes::vector& v, unsigned pushe
 
 // The kernel tells operators from operands for a span of bytes at a time, a byte of flags each, 1
 // for an operator: a plain loop over many bytes, which compilers turn into vector instructions,
-// in place of a test in every block that took a fifth of its instructions. The span is short
-// enough that its bytes are still in the first-level cache when the blocks read them.
+// costs less than a test in every block. The span is short enough that its bytes are still in the
+// first-level cache when the blocks read them.
 inline constexpr std::size_t flagged_span = 2048;
 
-// The batches go from the last to the first, so that the loads run downward from span to span,
-// as the scan does, and the processor's prefetcher fetches the bytes below ahead of them.
+// The batches go from the last to the first, so that the loads go downward from span to span, as
+// the scan does, and the processor's prefetcher fetches the bytes below ahead of them.
 inline void flag_operators(const char* from, std::size_t count, std::uint8_t* flags) noexcept {
     constexpr std::size_t batch = 64;
     std::size_t end = count;
@@ -178,9 +178,9 @@ inline void follow_marks(std::uint64_t& marks, unsigned& marks_known, std::size_
     marks_known = marks_known > popped ? marks_known - popped : 0;
 }
 
-// One call of a kernel: input[stop, unread) taken block by block, in series of blocks, and byte by
-// byte where the stack is too shallow for blocks or a block's plan falls back. Its steps, each
-// below by name:
+// One call of a block kernel: input[stop, unread) taken block by block, in series of blocks, and
+// byte by byte where the stack is too shallow for blocks or a block's plan falls back. Its member
+// functions, each below by name:
 // - take_byte: one byte, as the byte scan takes it;
 // - take_series: blocks one after another, each by its plan, while the span's flags last, the
 //   stack is deep enough and the carried operators stay in the vector;
@@ -270,8 +270,8 @@ class block_kernel {
         return false;
     }
 
-    // The block that ends at unread_: its operator bits, and the marks of the known_operators
-    // innermost waiting operators above them.
+    // The block that ends at unread_: its operator bits, and the marks of the top known_operators
+    // of the stack above them.
     [[nodiscard]] std::size_t first_key() const noexcept {
         const unsigned operator_bits = operator_bits_of(flags_ + (unread_ - block - span_stop_));
         return operator_bits | static_cast<std::size_t>(marks_ >> (mark_bits - known_operators))
@@ -297,9 +297,9 @@ class block_kernel {
 
         // Written a vector at a time, of which the last `written` bytes are the result's. The
         // store reaches lane_count bytes back from the write position, which lies as many bytes
-        // past the read position as operators wait (each byte read is written, or waits on the
-        // stack): with least_depth waiting it never reaches the input still to be read, and what
-        // it leaves in front of the result is overwritten later.
+        // past the read position as there are operators on the stack (each byte read is written,
+        // or is on the stack): with least_depth of them it never reaches the input still to be
+        // read, and what it leaves in front of the result is overwritten later.
         Lanes::store(written_from_ - lane_count,
                      Lanes::shuffle(Lanes::without_marks(symbols), shuffles.output));
         written_from_ -= effect.written;
@@ -343,10 +343,10 @@ class block_kernel {
     std::size_t depth_;
     char* written_from_;
 
-    // The carried innermost waiting operators, in their lanes (the others zero): loaded at the
-    // start of each series of blocks, then carried from block to block.
+    // The carried operators, the top of the stack, in their lanes (the others zero): loaded at
+    // the start of each series of blocks, then carried from block to block.
     vector carried_{};
-    // Their marks, and those of the operators below them, as bits: the innermost's the highest.
+    // Their marks, and those of the operators below them, as bits: the top's the highest.
     // The key is made from these with a few integer instructions, rather than from the vector.
     // Only the top `marks_known_` bits are right; when too few are, they are loaded again.
     std::uint64_t marks_ = 0;

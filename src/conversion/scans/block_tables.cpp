@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 
 // The planner: the plans, worked out at compile time by running the one-symbol step on lanes
-// instead of bytes, and laid out as the kernels' lookup tables.
+// instead of bytes, and laid out as the block kernels' lookup tables.
 
 #include "scans/processor.hpp"
 
@@ -24,11 +24,11 @@ namespace postfix_to_prefix::detail {
 namespace {
 
 // The marks that decide a deep effect. An operand pops the marked operators on top and marks the
-// first unmarked one, so what four bytes do to the waiting operators depends on where the first
-// four unmarked ones lie, not on every mark. The planner works out the deep effects by pattern key,
-// which holds the block's operator bits and the marks of the twelve innermost as far as the fourth
-// unmarked, the rest taken as marked: a pattern, of which there are deep_pattern_count, numbered in
-// turn. A block that would pop all twelve goes byte by byte.
+// first unmarked one, so what four bytes do to the stack depends on where its first four unmarked
+// operators lie, not on every mark. The planner works out the deep effects by pattern key, which
+// holds the block's operator bits and the marks of the top twelve as far as the fourth unmarked,
+// the rest taken as marked: a pattern, of which there are deep_pattern_count, numbered in turn. A
+// block that would pop all twelve goes byte by byte.
 constexpr unsigned unmarked_reached = block;
 constexpr std::size_t pattern_values = std::size_t{1} << operators_in_vector;
 
@@ -55,16 +55,16 @@ constexpr std::size_t keys_a_part = 256;
 constexpr std::size_t pattern_key_count =
     ((deep_pattern_count << block) + keys_a_part - 1) / keys_a_part * keys_a_part;
 
-// The pattern of the kernel's marks, the innermost's in the highest bit, of which the top
-// operators_in_vector must be right: those marks, the innermost's in bit operators_in_vector - 1, with
+// The pattern of the kernel's marks, the top of the stack's in the highest bit, of which the top
+// operators_in_vector must be right: those marks, the top's in bit operators_in_vector - 1, with
 // those past the fourth unmarked set.
 constexpr unsigned deep_pattern(std::uint64_t marks) noexcept {
     constexpr unsigned marks_held = std::numeric_limits<std::uint64_t>::digits;
-    constexpr std::uint64_t innermost_bit = std::uint64_t{1} << (marks_held - 1);
+    constexpr std::uint64_t top_bit = std::uint64_t{1} << (marks_held - 1);
     const std::uint64_t unmarked = ~marks & ~(~std::uint64_t{0} >> operators_in_vector);
     std::uint64_t past = unmarked;
     for (unsigned i = 0; i < unmarked_reached; ++i) {
-        past &= ~(innermost_bit >> std::countl_zero(past | 1U));  // all but the innermost left
+        past &= ~(top_bit >> std::countl_zero(past | 1U));  // all but the one nearest the top
     }
     return static_cast<unsigned>(~(unmarked ^ past) >> (marks_held - operators_in_vector));
 }
@@ -78,21 +78,21 @@ constexpr std::uint8_t lane_from_top(unsigned k) {
     return static_cast<std::uint8_t>(lane_count - k);
 }
 
-// What a key says of the mark of the k-th innermost waiting operator from before the block.
+// What a key says of the mark of the k-th operator from the top of the stack before the block.
 enum class mark_known { no, marked, unmarked };
 
-// The twelve innermost waiting operators, the outermost first, and those that a block pushes on
-// them, as lanes, for the one-byte step of scan_state.hpp. Only the marks that the key gives are
-// known: the stack's floor lies at the first one that it does not, and a block that reaches it is
-// not decided by the key.
+// The top twelve operators of the stack, the bottom one first, and those that a block pushes on
+// them, as lanes, for the one-symbol step of scan_state.hpp. Only the marks that the key gives are
+// known: once the step reaches an entry whose mark the key does not give (or pops all twelve), the
+// key does not decide the block, and the stack reports itself empty, which ends the step.
 struct lane_stack {
-    struct waiting {
+    struct stack_entry {
         std::uint8_t lane = 0;
         bool from_block = false;
         bool known = true;
         bool marked = false;
     };
-    std::array<waiting, operators_in_vector + block> entries{};
+    std::array<stack_entry, operators_in_vector + block> entries{};
     std::size_t depth = 0;
     bool reached_unknown = false;
 
@@ -119,7 +119,7 @@ struct lane_stack {
     [[nodiscard]] constexpr bool empty() const { return reached_unknown; }
 };
 
-// The first key's marks: the innermost known_operators.
+// The first key's marks: the top known_operators.
 constexpr lane_stack stack_of_key(std::size_t key) {
     return lane_stack([key](unsigned k) {
         if (k > known_operators) {
@@ -185,7 +185,7 @@ constexpr block_plan plan_block(unsigned operator_bits, lane_stack stack, bool m
         }
     }
 
-    const std::array<lane_stack::waiting, operators_in_vector + block>& entries = stack.entries;
+    const std::array<lane_stack::stack_entry, operators_in_vector + block>& entries = stack.entries;
     const std::size_t depth = stack.depth;
     if (depth < carried && !may_carry_fewer) {
         return plan;  // it pops more than the five loaded from below can make up for
@@ -210,11 +210,10 @@ constexpr block_plan plan_block(unsigned operator_bits, lane_stack stack, bool m
     for (std::size_t t = 0; t < written_count; ++t) {
         shuffles.output[lane_count - 1 - t] = written[t];
     }
-    // The seven innermost after the block, the innermost in the last lane; fewer where fewer
-    // are left.
+    // The top seven after the block, the top in the last lane; fewer where fewer are left.
     shuffles.carry.fill(zero_lane);
     for (std::size_t j = 0; j < carried && j < depth; ++j) {
-        const lane_stack::waiting& entry = entries[depth - 1 - j];
+        const lane_stack::stack_entry& entry = entries[depth - 1 - j];
         shuffles.carry[lane_count - 1 - j] = entry.lane;
         shuffles.marks[lane_count - 1 - j] = entry.marked ? right_operand_done : 0;
     }
@@ -230,7 +229,7 @@ constexpr block_plan plan_of_pattern_key(std::size_t key) {
         return {};
     }
     // Only what the first key leaves undecided, which it does whatever the marks past the
-    // pattern's: its own marks are the pattern's innermost.
+    // pattern's: its own marks are the pattern's top ones.
     const std::size_t operator_bits = key & ((1U << block) - 1);
     const std::size_t first_key =
         operator_bits |
@@ -324,8 +323,8 @@ constexpr std::array<block_shuffles, deep_shuffle_count> gather_deep_shuffles() 
     return shuffles;
 }
 
-// The number of each pattern of the twelve innermost marks (that of deep_pattern), by the marks
-// themselves, the innermost's in bit operators_in_vector - 1.
+// The number of each pattern of the top twelve marks (that of deep_pattern), by the marks
+// themselves, the top's in bit operators_in_vector - 1.
 constexpr std::array<std::uint16_t, pattern_values> deep_pattern_numbers = [] {
     std::array<std::uint16_t, pattern_values> numbers{};
     for (std::size_t number = 0; number < deep_pattern_count; ++number) {

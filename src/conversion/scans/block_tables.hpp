@@ -2,20 +2,20 @@
 
 #pragma once
 
-// The plans of the block kernels, laid out as lookup tables: what four bytes come to, worked out in
-// advance for every case that decides it.
+// The block kernels' lookup tables: what four bytes do, worked out in advance for every case that
+// decides it.
 //
-// The byte scan reads the expression from the back and keeps the operators still waiting for an
-// operand on a stack, each marked once its right-hand operand is complete. What it does with
-// four bytes depends on two things only: which of them are operators, and which of the innermost
-// waiting operators are marked. Together they make a 10-bit key (four bits for the bytes, six for
-// the marks), and the plan for each key says what the four bytes come to: which bytes (of the
-// four, and of the innermost waiting operators) are written, in what order, as one byte shuffle;
-// the new innermost operators, as a second shuffle; and how many operators the block pops and
-// pushes. So a block takes a few vector instructions and no branch that depends on the data,
-// where the byte scan mispredicts about three branches in every four bytes of a random tree. The
-// blocks whose outcome depends on more marks than the key holds are looked up again by a second
-// key, the deep key (below), and the few that even that does not decide go byte by byte.
+// The byte scan reads the expression from the back and keeps the operators still short of an
+// operand on a stack, each marked once its right-hand operand is complete. What it does with four
+// bytes depends on two things only: which of them are operators, and which of the operators near
+// the top of the stack are marked. Together they make a 10-bit key (four bits for the bytes, six
+// for the marks), and the plan for each key says what the four bytes do: which bytes (of the four,
+// and of the top of the stack) are written, in what order, as one byte shuffle; the new top of the
+// stack, as a second shuffle; and how many operators the block pops and pushes (its effect). So a
+// block takes a few vector instructions and no branch that depends on the data, where the byte
+// scan's branches on a random tree are unpredictable. The blocks whose outcome depends on more
+// marks than the key holds are looked up again by a second key, the deep key (below), and the few
+// that even that does not decide go byte by byte.
 
 #include <array>
 #include <cstddef>
@@ -25,14 +25,14 @@
 namespace postfix_to_prefix::detail {
 
 inline constexpr unsigned block = 4;            // bytes taken at a time
-inline constexpr unsigned known_operators = 6;  // waiting operators whose marks are in the key
+inline constexpr unsigned known_operators = 6;  // operators on top whose marks are in the key
 inline constexpr std::size_t key_count = std::size_t{1} << (block + known_operators);
 inline constexpr std::uint8_t zero_lane = 0x80U;  // a shuffle control byte that gives 0
 
 // The 16-byte vector a block works on, lane by lane: 0-3 the block's bytes, in memory order; 4-8
-// the five waiting operators below the carried ones, loaded from the stack; 9-15 the seven
-// innermost waiting operators, the k-th innermost in lane 16 - k, carried from block to block.
-// Shuffles pick lanes by index, and give 0 for a control byte with its high bit set.
+// the five operators of the stack below the carried ones, loaded from memory; 9-15 the top seven,
+// the k-th from the top in lane 16 - k, carried from block to block. Shuffles pick lanes by index,
+// and give 0 for a control byte with its high bit set.
 inline constexpr unsigned lane_count = 16;
 inline constexpr unsigned carried = 7;
 inline constexpr unsigned loaded_below = 5;
@@ -51,11 +51,12 @@ static_assert(stack_load == lane_count / 2 && carried == stack_load - 1 &&
                   loaded_below <= stack_load - below_shift,
               "the loads fill the lanes that they are for");
 
-// The waiting operators that a block can reach in the vector: the carried and those below them.
+// The operators of the stack that a block can reach in the vector: the carried and those below
+// them.
 inline constexpr unsigned operators_in_vector = carried + loaded_below;  // twelve
 
-// The block path needs this many operators waiting: enough that its stores of the result, a
-// vector at a time, stay clear of the input still to be read, and that its loads stay within the
+// Blocks need this many operators on the stack: enough that their stores of the result, a vector
+// at a time, stay clear of the input still to be read, and that their loads stay within the
 // stack.
 inline constexpr std::size_t least_depth = 16;
 static_assert(least_depth >= lane_count && least_depth >= carried + stack_load - 1);
@@ -75,40 +76,39 @@ constexpr std::uint64_t half_of_lanes(unsigned half, unsigned first, unsigned co
     return bits;
 }
 
-// A block writes out at most this many of the operators waiting before it: one that the known marks
-// leave waiting, the outermost of them, stays (where more would go, the outcome needs more than the
-// key).
+// A block pops at most this many of the operators on the stack before it: the bottom one of those
+// whose marks the key holds stays (where more would go, the outcome needs more than the key).
 inline constexpr unsigned most_popped = known_operators - 1;
 
 // The marks that a block sets, the top bits of the kernel's marks: room for those of all that it
-// can push, and that of the innermost one left from before.
+// can push, and that of the new top left from before.
 inline constexpr unsigned marks_set_bits = 16;
 static_assert(marks_set_bits >= block + 1);
 
-// What a block does to the stack and the result: the counts and marks of its plan. Read for
-// every block before anything else can go on, so kept small enough to stay in the first-level
-// cache.
+// A block's effect: what it does to the stack and the result, the counts and marks of its plan.
+// Read for every block before anything else can go on, so kept small enough to stay in the
+// first-level cache.
 struct block_effect {
-    // The marks that the block sets, as the top marks_set_bits of the kernel's marks (the
-    // innermost waiting operator's in the highest bit) once shifted: those of the operators it
-    // pushes, and that of the innermost one left from before.
+    // The marks that the block sets, as the top marks_set_bits of the kernel's marks (the top of
+    // the stack's in the highest bit) once shifted: those of the operators it pushes, and that of
+    // the new top left from before.
     std::uint16_t marks_set = 0;  // marks_set_bits
     std::uint8_t falls_back = 1;  // the key does not decide the outcome (below)
     std::uint8_t written = 0;     // bytes written to the result
-    std::uint8_t popped = 0;      // waiting operators from before the block that it writes out
-    std::uint8_t pushed = 0;      // operators of the block still waiting after it
+    std::uint8_t popped = 0;      // operators of the stack before the block that it writes out
+    std::uint8_t pushed = 0;      // operators of the block left on the stack after it
 };
 
 static_assert(std::numeric_limits<decltype(block_effect::marks_set)>::digits == marks_set_bits);
 
 // The first key's effect. Key bits 0-3: which bytes of the block are operators; bit 4 + 6 - k:
-// whether the k-th innermost waiting operator is marked. A first key that falls back has a row of
-// deep effects (below).
+// whether the k-th operator from the top of the stack is marked. A first key that falls back has
+// a row of deep effects (below).
 struct alignas(8) first_key_effect : block_effect {
     std::uint16_t deep_row = 0;  // for a key that falls back: its row of deep_effects
 };
 
-// A deep effect. One that does not fall back has a plan of its own, and its shuffles in
+// A deep effect. One that does not fall back has a plan of its own, its shuffles in
 // deep_shuffles; one that falls back goes byte by byte.
 struct alignas(8) deep_effect : block_effect {
     std::uint16_t shuffles_index = 0;  // for an effect that does not fall back: in deep_shuffles
@@ -117,7 +117,7 @@ struct alignas(8) deep_effect : block_effect {
 // The block's shuffles of the vector described above.
 struct block_shuffles {
     alignas(16) vector_bytes output{};  // the bytes written, the last in lane 15
-    alignas(16) vector_bytes carry{};   // the next seven innermost, lanes 9-15
+    alignas(16) vector_bytes carry{};   // the top seven after the block, lanes 9-15
     alignas(16) vector_bytes marks{};   // marks to set on them
 };
 
@@ -130,27 +130,27 @@ struct block_shuffles {
 #define POSTFIX_TO_PREFIX_LIBRARY_LOCAL
 #endif
 
-// The lookup tables of the first key, in two halves: the small one read first, the effects,
-// stays in the first-level cache.
+// The lookup tables of the first key, in two halves, so that the small one read first, the
+// effects, stays in the first-level cache.
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_effect, key_count> first_key_effects;
-// The first key's shuffles, read for nine blocks in ten, are each on a cache line of their own,
-// so that a block reads one line for them, never two.
+// The first key's shuffles, read for most blocks, are each on a cache line of their own, so that
+// a block reads one line for them, never two.
 struct alignas(64) cache_line_shuffles : block_shuffles {};
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<cache_line_shuffles, key_count>
     first_key_shuffles;
 
 // The deep key, for a block that the first key leaves undecided: one that pops past the known
 // marks, or more than the five loaded from below make up for. It adds the marks of the seventh to
-// the twelfth innermost (in the kernel's marks, the bits under the key's), and the deep effects are
-// looked up by the first key's row and those marks: each first key that falls back has a row of
-// its own, with a effect for each of their values. So a deep effect is one load after the first
-// key's, which holds its row. A deep plan may pop more than the vector can make up for from below:
-// then it carries only the new top and what it pushes, which is all that the kernel stores, and
-// the kernel loads the carried operators again from the stack. A block that the deep key does not
-// decide either goes byte by byte.
+// the twelfth from the top (in the kernel's marks, the bits under the key's), and the deep effects
+// are looked up by the first key's row and those marks: each first key that falls back has a row
+// of its own, with an effect for each of their values. So a deep effect is one load after the
+// first key's, which holds its row. A deep plan may pop more than the vector can make up for from
+// below: then it carries only the new top and what it pushes, which is all that the kernel
+// stores, and the kernel loads the carried operators again from the stack. A block that the deep
+// key does not decide either goes byte by byte.
 //
-// The lengths of the deep tables are what the planner counts (block_tables.cpp, which checks
-// them): the first keys that fall back, and the distinct deep plans.
+// The lengths of the deep tables are what the planner counts (block_tables.cpp, which tests them
+// at compile time): the first keys that fall back, and the deep plans that do not.
 inline constexpr std::size_t deep_rows = 96;
 inline constexpr std::size_t deep_shuffle_count = 2448;
 inline constexpr unsigned marks_past_key = operators_in_vector - known_operators;

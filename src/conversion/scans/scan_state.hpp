@@ -106,12 +106,12 @@ inline scan_state start_scan(const char* input, std::size_t length, char* result
 // waiting, read but not yet written, always lie between them.
 //
 // A `Stack` has push(symbol), top_marked(), top() (what is written for the top: the operator,
-// without its mark), pop(), mark_top() and empty(): at its floor, the stack has nothing that an
-// operand can complete or mark. `write(symbol)` writes one symbol in front of the result so far.
+// without its mark), pop(), mark_top() and empty(): empty, the stack has nothing that an operand
+// can complete or mark. `write(symbol)` writes one symbol in front of the result so far.
 
 // A sub-expression just written completes every waiting operator on top whose right-hand
 // operand was already done, and then is the right-hand operand of the next. True once the stack
-// is at its floor: for a scan, once the last sub-expression is complete.
+// is empty: for a scan, once the last sub-expression is complete.
 template <typename Stack, typename Write>
 constexpr bool complete_operators(Stack& stack, const Write& write) {
     while (stack.top_marked()) {
@@ -126,7 +126,7 @@ constexpr bool complete_operators(Stack& stack, const Write& write) {
 }
 
 // Takes one symbol read from the back: an operator waits, an operand is written and completes
-// what it can. True once the stack is at its floor.
+// what it can. True once the stack is empty.
 template <typename Symbol, typename Stack, typename Write>
 constexpr bool take_symbol(bool is_operator, Symbol symbol, Stack& stack, const Write& write) {
     if (is_operator) {

@@ -11,7 +11,7 @@
 // by #ifndef would skip a replacement silently.
 //
 // Included by kernel_avx512.cpp alone. What this file defines lies in the namespace that names the
-// copy (POSTFIX_TO_PREFIX_AVX512_COPY), so that the two copies, linked into one test program,
+// copy (POSTFIX_TO_PREFIX_AVX512_COPY), so that the two copies, linked into one test executable,
 // never share a definition.
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && \

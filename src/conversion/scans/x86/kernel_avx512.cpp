@@ -11,7 +11,7 @@
 // tests/oracles/avx512_portable.cpp: its operations are then SIMDe's portable implementations and
 // those of avx512_operations.hpp, so that every machine tests the kernel byte for byte. Each copy
 // lies in a namespace of its own (POSTFIX_TO_PREFIX_AVX512_COPY), and only a scan_state crosses
-// between them and the rest of the program, never a vector.
+// between them and the rest of the library, never a vector.
 //
 // A block is 64 bytes, taken from the back. Planning it, from its bytes alone, works out the
 // heights after each byte, which operators complete inside the block and on which operand, the
