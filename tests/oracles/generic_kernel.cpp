@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scans/block_tables.hpp"
-#include "scans/block_kernel.hpp"
-#include "scans/processor.hpp"
 #include "oracles.hpp"
+#include "scans/block_kernel.hpp"
+#include "scans/block_tables.hpp"
+#include "scans/processor.hpp"
 #include "scans/scan_state.hpp"
 
 // The lookup tables, built here where the library has none (no vector kernel in this build).

@@ -56,7 +56,7 @@ static_assert(least_marks_known >= known_operators && least_marks_known >= most_
 // down, that one's in the highest bit; entries below the sentinel count as unmarked.
 template <typename Lanes>
 POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_carried(const std::uint8_t* stack,
-                                                                  std::size_t depth) noexcept {
+                                                                std::size_t depth) noexcept {
     constexpr std::size_t deepest = carried + mark_bits - 1;  // how far below the top it lies
     std::uint64_t marks = 0;
     if (depth <= deepest) {

@@ -165,7 +165,7 @@ constexpr lane_stack stack_of_pattern_key(std::size_t key) {
             return mark_known::no;
         }
         return ((pattern >> (operators_in_vector - 1 - position)) & 1U) != 0 ? mark_known::marked
-                                                                          : mark_known::unmarked;
+                                                                             : mark_known::unmarked;
     });
 }
 
@@ -356,11 +356,14 @@ constexpr std::array<first_key_effect, key_count> number_rows() {
 
 constexpr std::array<first_key_effect, key_count> first_key_effects = number_rows();
 static_assert(std::all_of(first_key_effects.begin(), first_key_effects.end(),
-                          [](const first_key_effect& effect) { return effect.popped <= most_popped; }));
+                          [](const first_key_effect& effect) {
+                              return effect.popped <= most_popped;
+                          }));
 // The deep_rows of block_tables.hpp, which sizes its table of deep effects.
 static_assert(std::count_if(first_key_effects.begin(), first_key_effects.end(),
-                            [](const first_key_effect& effect) { return effect.falls_back != 0; }) ==
-                  deep_rows,
+                            [](const first_key_effect& effect) {
+                                return effect.falls_back != 0;
+                            }) == deep_rows,
               "deep_rows (block_tables.hpp) must be the number of first keys that fall back");
 constexpr std::array<cache_line_shuffles, key_count> first_key_shuffles =
     part_of<cache_line_shuffles>(
@@ -381,7 +384,7 @@ constexpr std::array<deep_effect, deep_effect_count> deep_effects = [] {
             const std::size_t marks = (key_marks << marks_past_key) | past;
             effects[(std::size_t{effect.deep_row} << marks_past_key) | past] =
                 deep_effects_by_pattern_key[(std::size_t{deep_pattern_numbers[marks]} << block) |
-                                          operator_bits];
+                                            operator_bits];
         }
     }
     return effects;

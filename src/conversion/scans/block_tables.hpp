@@ -132,7 +132,8 @@ struct block_shuffles {
 
 // The lookup tables of the first key, in two halves, so that the small one read first, the
 // effects, stays in the first-level cache.
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_effect, key_count> first_key_effects;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<first_key_effect, key_count>
+    first_key_effects;
 // The first key's shuffles, read for most blocks, are each on a cache line of their own, so that
 // a block reads one line for them, never two.
 struct alignas(64) cache_line_shuffles : block_shuffles {};
@@ -155,7 +156,8 @@ inline constexpr std::size_t deep_rows = 96;
 inline constexpr std::size_t deep_shuffle_count = 2448;
 inline constexpr unsigned marks_past_key = operators_in_vector - known_operators;
 inline constexpr std::size_t deep_effect_count = deep_rows << marks_past_key;
-POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<deep_effect, deep_effect_count> deep_effects;
+POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<deep_effect, deep_effect_count>
+    deep_effects;
 POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<block_shuffles, deep_shuffle_count>
     deep_shuffles;
 

@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scans/block_tables.hpp"
-#include "scans/scans.hpp"
 #include "scans/block_kernel.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

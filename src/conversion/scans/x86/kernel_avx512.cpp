@@ -38,10 +38,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scans/x86/avx512_operations.hpp"
-#include "scans/scans.hpp"
 #include "postfix_to_prefix.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
+#include "scans/x86/avx512_operations.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_AVX512_KERNEL) && \
     !defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE_COPY) && !defined(POSTFIX_TO_PREFIX_AVX512_NATIVE)
@@ -130,17 +130,17 @@ struct block_plan {
 // once. Past eight, their vectors no longer fit the 32 registers.
 constexpr std::size_t planned_ahead = 8;
 
-// The vectors of a group of blocks, one for each. A std::array of vectors would drop their
-// alignment.
-struct group_vectors {
+// The vectors of the blocks planned together, one for each. A std::array of vectors would drop
+// their alignment.
+struct planned_vectors {
     __m512i of[planned_ahead];  // NOLINT(*-avoid-c-arrays)
 };
-using group_masks = std::array<std::uint64_t, planned_ahead>;
+using planned_masks = std::array<std::uint64_t, planned_ahead>;
 
 // The heights after each lane, biased: lane i holds bias + the height after byte i - the height
 // before the block, from the number of operands up to and including it.
-group_vectors heights_after(const group_masks& operands, std::size_t count) noexcept {
-    group_vectors heights{};
+planned_vectors heights_after(const planned_masks& operands, std::size_t count) noexcept {
+    planned_vectors heights{};
     for (std::size_t b = 0; b < count; ++b) {
         heights.of[b] = _mm512_maskz_mov_epi8(operands[b], bytes_vector(1));
     }
@@ -163,12 +163,12 @@ group_vectors heights_after(const group_masks& operands, std::size_t count) noex
 // level). Found by binary lifting over a table of minimums of the heights before, over windows of
 // 1, 2, 4, ... 32 lanes. The lanes whose operator completes inside the block come back in
 // `landing`, and each such operator's leaf in the vector returned.
-group_vectors leaves_of_operators(const group_vectors& before, const group_masks& operators,
-                                  group_masks& landing, std::size_t count) noexcept {
+planned_vectors leaves_of_operators(const planned_vectors& before, const planned_masks& operators,
+                                    planned_masks& landing, std::size_t count) noexcept {
     const __m512i beyond = bytes_vector(unreached);
     constexpr unsigned tables = 6;
     // minimums[t].of[b]: block b's least height before over lanes (i - 2^t, i].
-    std::array<group_vectors, tables> minimums{};
+    std::array<planned_vectors, tables> minimums{};
     minimums[0] = before;
     for (unsigned t = 1; t < tables; ++t) {
         const unsigned k = 1U << (t - 1);
@@ -179,7 +179,7 @@ group_vectors leaves_of_operators(const group_vectors& before, const group_masks
     }
     // The candidate, plus 64: below 64, it lies before the block, where the minimums read as
     // unreached.
-    group_vectors candidate{};
+    planned_vectors candidate{};
     for (std::size_t b = 0; b < count; ++b) {
         candidate.of[b] = _mm512_add_epi8(lane_numbers(), bytes_vector(lanes));
     }
@@ -208,9 +208,9 @@ group_vectors leaves_of_operators(const group_vectors& before, const group_masks
 // the first, then sort them stably by the operand that each lands on (an operand on itself), in
 // six passes of a radix sort, one bit of the key each, by compress and expand. The lanes past the
 // own ones hold 64, whose key reads as 63, so that they stay last.
-group_vectors sorted_own_lanes(const group_vectors& keys, const group_masks& own,
-                               group_vectors& sorted_keys, std::size_t count) noexcept {
-    group_vectors order{};
+planned_vectors sorted_own_lanes(const planned_vectors& keys, const planned_masks& own,
+                                 planned_vectors& sorted_keys, std::size_t count) noexcept {
+    planned_vectors order{};
     for (std::size_t b = 0; b < count; ++b) {
         order.of[b] = _mm512_mask_compress_epi8(bytes_vector(lanes), reversed(own[b]),
                                                 reversed_lane_numbers());
@@ -235,8 +235,8 @@ group_vectors sorted_own_lanes(const group_vectors& keys, const group_masks& own
 }
 
 // The least height after each lane and every later one, for each block.
-group_vectors least_heights_after(const group_vectors& after, std::size_t count) noexcept {
-    group_vectors least = after;
+planned_vectors least_heights_after(const planned_vectors& after, std::size_t count) noexcept {
+    planned_vectors least = after;
     for (unsigned k = 1; k < lanes; k *= 2) {
         for (std::size_t b = 0; b < count; ++b) {
             least.of[b] =
@@ -250,9 +250,9 @@ group_vectors least_heights_after(const group_vectors& after, std::size_t count)
 // alone, into plans[0, count).
 void plan_blocks(const char* end, std::size_t count,
                  std::array<block_plan, planned_ahead>& plans) noexcept {
-    group_vectors bytes{};
-    group_masks operators{};
-    group_masks operands{};
+    planned_vectors bytes{};
+    planned_masks operators{};
+    planned_masks operands{};
     for (std::size_t b = 0; b < count; ++b) {
         bytes.of[b] = _mm512_loadu_si512(end - lanes * (b + 1));
         operators[b] = 0;
@@ -262,23 +262,23 @@ void plan_blocks(const char* end, std::size_t count,
         }
         operands[b] = ~operators[b];
     }
-    const group_vectors after = heights_after(operands, count);
-    group_vectors before{};
+    const planned_vectors after = heights_after(operands, count);
+    planned_vectors before{};
     for (std::size_t b = 0; b < count; ++b) {
         before.of[b] = moved_up(after.of[b], 1, bytes_vector(bias));
     }
 
-    group_masks landing{};
-    const group_vectors leaves = leaves_of_operators(before, operators, landing, count);
-    group_masks own{};
-    group_vectors keys{};
+    planned_masks landing{};
+    const planned_vectors leaves = leaves_of_operators(before, operators, landing, count);
+    planned_masks own{};
+    planned_vectors keys{};
     for (std::size_t b = 0; b < count; ++b) {
         own[b] = operands[b] | landing[b];
         keys.of[b] = _mm512_mask_mov_epi8(lane_numbers(), landing[b], leaves.of[b]);
     }
-    group_vectors sorted_keys{};
-    const group_vectors order = sorted_own_lanes(keys, own, sorted_keys, count);
-    const group_vectors least_after = least_heights_after(after, count);
+    planned_vectors sorted_keys{};
+    const planned_vectors order = sorted_own_lanes(keys, own, sorted_keys, count);
+    const planned_vectors least_after = least_heights_after(after, count);
 
     for (std::size_t b = 0; b < count; ++b) {
         block_plan& plan = plans[b];
@@ -373,9 +373,9 @@ bool take_block(kernel_state& state, const block_plan& plan) noexcept {
             return false;
         }
         completed = lanes - 1 - lane;
-        completed_operators = _mm512_and_si512(
-            permuted(top, _mm512_add_epi8(lane_numbers(), bytes_vector(lane + 1))),
-            bytes_vector(static_cast<std::uint8_t>(~right_operand_done)));
+        completed_operators =
+            _mm512_and_si512(permuted(top, _mm512_add_epi8(lane_numbers(), bytes_vector(lane + 1))),
+                             bytes_vector(static_cast<std::uint8_t>(~right_operand_done)));
         unmarked_completed = completed == 0 ? 0 : (unmarked >> (lane + 1)) & lanes_below(completed);
     }
 

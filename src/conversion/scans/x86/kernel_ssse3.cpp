@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scans/block_tables.hpp"
-#include "scans/scans.hpp"
 #include "scans/block_kernel.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 // Where the compiler may use SSSE3 everywhere (-mssse3, -march=...), or does not ask (MSVC), the
 // byte shuffle is the intrinsic; elsewhere it is written out.
