@@ -5,17 +5,18 @@
 // The block kernels' lookup tables: what four bytes do, worked out in advance for every case that
 // decides it.
 //
-// The byte scan reads the expression from the back and keeps the operators still short of an
-// operand on a stack, each marked once its right-hand operand is complete. What it does with four
-// bytes depends on two things only: which of them are operators, and which of the operators near
-// the top of the stack are marked. Together they make a 10-bit key (four bits for the bytes, six
-// for the marks), and the plan for each key says what the four bytes do: which bytes (of the four,
-// and of the top of the stack) are written, in what order, as one byte shuffle; the new top of the
-// stack, as a second shuffle; and how many operators the block pops and pushes (its effect). So a
-// block takes a few vector instructions and no branch that depends on the data, where the byte
-// scan's branches on a random tree are unpredictable. The blocks whose outcome depends on more
-// marks than the key holds are looked up again by a second key, the deep key (below), and the few
-// that even that does not decide go byte by byte.
+// The byte scan reads the expression from the back and keeps on a stack the operators whose
+// operands are not yet complete, each marked once its right-hand operand is. What it does with
+// four bytes depends on two things only: which of them are operators, and which of the operators
+// near the top of the stack are marked. Together they make a 10-bit key (four bits for the bytes,
+// six for the marks), and the plan for each key says what the four bytes do, as its shuffles and
+// its effect: which bytes (of the four, and of the top of the stack) are written, in what order,
+// as one byte shuffle; the new top of the stack, as a second shuffle; and how many bytes are
+// written, how many operators the block pops and pushes, and which marks it sets. So a block
+// takes a few vector instructions and no branch that depends on the data, where the byte scan's
+// branches on a random tree are unpredictable. The blocks whose outcome depends on more marks than
+// the key holds are looked up again by a second key, the deep key (below), and the few that even
+// that does not decide go byte by byte.
 
 #include <array>
 #include <cstddef>
