@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 
 // The generic kernel: the block kernel in plain C++, for every processor, the oracle of the
-// kernels' loop. The vector is an array of sixteen bytes, and each operation a loop over its lanes.
+// block kernels' shared code (block_kernel.hpp). The vector is an array of sixteen bytes, and each
+// operation a loop over its lanes.
 // It assumes nothing of the byte order, and is also the plainest statement of what the plans mean.
 // The library never runs it: it does in many instructions what a vector kernel does in one, and is
 // slower than the byte scan on every shape.
@@ -11,15 +12,15 @@
 #include <cstdint>
 
 #include "oracles.hpp"
-#include "scans/block_plans.hpp"
-#include "scans/kernel_loop.hpp"
+#include "scans/block_kernel.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/processor.hpp"
 #include "scans/scan_state.hpp"
 
 // The lookup tables, built here where the library has none (no vector kernel in this build).
 #if !defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) || !defined(POSTFIX_TO_PREFIX_VECTOR_KERNEL)
 #define POSTFIX_TO_PREFIX_PLANS_FOR_GENERIC_KERNEL 1
-#include "scans/block_plans.cpp"  // NOLINT(bugprone-suspicious-include): the tables' one definition
+#include "scans/block_tables.cpp"  // NOLINT(bugprone-suspicious-include): the tables' one definition
 #endif
 
 namespace postfix_to_prefix::detail {
@@ -36,7 +37,7 @@ struct generic_lanes {
         return bytes;
     }
 
-    static vector load_innermost(const std::uint8_t* from) noexcept {
+    static vector load_carried(const std::uint8_t* from) noexcept {
         vector v{};
         for (std::size_t lane = first_carried_lane; lane < lane_count; ++lane) {
             v[lane] = from[lane - (lane_count - stack_load)];

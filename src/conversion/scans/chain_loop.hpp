@@ -10,15 +10,15 @@
 //   operator is pushed and marked at once by the operand read after it, and nothing is popped,
 //   so the operands are written in order and the operators pushed reversed, marked;
 // - all operators (a right-deep chain's end): pushed reversed, unmarked;
-// - all operands (the rest of a right-deep chain), on a marked top with the next `width` waiting
-//   operators unmarked and more waiting than that: each operand completes the top and marks the
-//   next, so the result is the popped operators and the operands in turn, and the new top is
-//   marked.
+// - all operands (the rest of a right-deep chain), on a marked top with the next `width`
+//   operators of the stack unmarked and more than that on it: each operand completes the top and
+//   marks the next, so the result is the popped operators and the operands in turn, and the new
+//   top is marked.
 //
 // Anything else goes to the byte scan for a few bytes, so that every other case, the completion
 // of the last sub-expression included, is the byte scan's own code: the chain scan stops exactly
 // where the byte scan stops. None of the three chain blocks completes the last sub-expression, as
-// each leaves the stack deeper than its floor.
+// each leaves operators on the stack.
 //
 // This header is included by files compiled for one instruction set each (-mssse3, -mavx2): all
 // that it defines depends on the file's own `Lanes`, so the compiler keeps a copy per file and
@@ -33,8 +33,8 @@
 namespace postfix_to_prefix::detail {
 
 // Bytes that the byte scan takes for a chain block that is none of the three; one byte where its
-// operators and operands take turns but its last byte is an operand, which puts a left-deep chain
-// met at an odd position back in step.
+// operators and operands take turns but its last byte is an operand, which realigns a left-deep
+// chain met at an odd position.
 inline constexpr std::size_t chain_bytes_by_byte_scan = 16;
 
 // `Lanes` has, for a chain block of `width` bytes at `block` (width 32 or 64):
@@ -44,7 +44,7 @@ inline constexpr std::size_t chain_bytes_by_byte_scan = 16;
 // - push_operators(block, pushed_to): the width operators reversed at pushed_to;
 // - write_completing(block, popped, to): writes 2 * width bytes at `to`, the operators
 //   popped[0, width) without their marks and the operands in turn;
-// - any_marked(operators): whether any of `width` waiting operators is marked.
+// - any_marked(operators): whether any of `width` operators of the stack is marked.
 template <typename Lanes>
 bool scan_chains_with(scan_state& scan, std::size_t stop) noexcept {
     constexpr std::size_t width = Lanes::width;
@@ -52,7 +52,7 @@ bool scan_chains_with(scan_state& scan, std::size_t stop) noexcept {
         width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
     // Operators at the odd positions: the last byte, read first, is an operator.
     constexpr std::uint64_t taking_turns = every_byte / 3 * 2;
-    constexpr std::uint64_t taking_turns_out_of_step = taking_turns >> 1U;
+    constexpr std::uint64_t taking_turns_offset = taking_turns >> 1U;
 
     const char* const input = scan.input;
     std::uint8_t* const stack = scan.stack;
@@ -86,7 +86,7 @@ bool scan_chains_with(scan_state& scan, std::size_t stop) noexcept {
             scan.depth = depth;
             scan.written_from = written_from;
             const std::size_t bytes =
-                operators == taking_turns_out_of_step ? 1 : chain_bytes_by_byte_scan;
+                operators == taking_turns_offset ? 1 : chain_bytes_by_byte_scan;
             if (scan_bytes(scan, unread - bytes)) {
                 return true;
             }

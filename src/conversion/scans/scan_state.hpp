@@ -94,7 +94,7 @@ inline scan_state start_scan(const char* input, std::size_t length, char* result
 
 // The step that takes one byte, written once for the stacks that it runs on: the block kernels'
 // bytes and the reference scan, on the stack in memory (stack_in_memory), and the planner's, on
-// lanes (kernel/block_plans.cpp), which works out at compile time what four bytes come to. The
+// lanes (block_tables.cpp), which works out at compile time what four bytes come to. The
 // byte scan has it written out, with the top of the stack in a register (byte_scan.cpp), and so
 // has the driver its completions past the window (region_driver.cpp): shared, they measured
 // slower.

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "scans/chain_loop.hpp"
-#include "scans/scans.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scans/block_plans.hpp"
-#include "scans/scans.hpp"
-#include "scans/kernel_loop.hpp"
+#include "scans/block_kernel.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
@@ -34,7 +34,7 @@ struct neon_lanes {
     }
 
     // The upper half, less its first lane.
-    static vector load_innermost(const std::uint8_t* from) noexcept {
+    static vector load_carried(const std::uint8_t* from) noexcept {
         static_assert(first_carried_lane == lane_count / 2 + 1);
         return vcombine_u8(vdup_n_u8(0), vset_lane_u8(0, vld1_u8(from), 0));
     }

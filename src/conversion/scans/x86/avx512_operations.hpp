@@ -5,13 +5,13 @@
 // The AVX-512 operations of the 64-byte kernel (kernel_avx512.cpp), from one of two places. Where
 // its translation unit is compiled for AVX-512 F, BW, VL, VBMI and VBMI2 (their feature macros
 // defined), they are the processor's own, from <immintrin.h>. Elsewhere, for the tests' portable
-// copy of the kernel, they are SIMDe's portable forms under the same names, and this file's own
-// scalar forms of the few that SIMDe 0.7.4 lacks. Each of those is written after an #undef of
-// its name: Clang always, and GCC at -O0, define some intrinsics as macros, and a guard by
-// #ifndef would skip a replacement silently.
+// copy of the kernel, they are SIMDe's portable implementations under the same names, and this
+// file's own scalar ones of the few that SIMDe 0.7.4 lacks. Each of those is written after an
+// #undef of its name: Clang always, and GCC at -O0, define some intrinsics as macros, and a guard
+// by #ifndef would skip a replacement silently.
 //
 // Included by kernel_avx512.cpp alone. What this file defines lies in the namespace that names the
-// copy (POSTFIX_TO_PREFIX_AVX512_COPY), so that the two copies, linked into one test program,
+// copy (POSTFIX_TO_PREFIX_AVX512_COPY), so that the two copies, linked into one test executable,
 // never share a definition.
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && \

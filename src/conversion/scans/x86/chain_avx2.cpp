@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 
 // The chain scan on x86-64 with AVX2, a chain block of 64 bytes: compiled with AVX2 for this file
-// alone (kernel_choice.cpp asks CPUID and XGETBV before it chooses this scan), so that nothing else
-// in the library needs it. AVX2's byte shuffles and packs work in each 16-byte half of a vector on
-// its own; a permutation of the 8-byte quarters puts the halves' bytes in order.
+// alone (the processor is tested for it, by CPUID and XGETBV, before this scan is chosen), so that
+// nothing else in the library needs it. AVX2's byte shuffles and packs work in each 16-byte half of
+// a vector on its own; a permutation of the 8-byte quarters puts the halves' bytes in order.
 
 #include "scans/processor.hpp"
 
@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "scans/chain_loop.hpp"
-#include "scans/scans.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

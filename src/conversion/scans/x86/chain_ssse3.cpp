@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 
 // The chain scan on x86-64 with SSSE3, a chain block of 32 bytes: compiled with SSSE3 for this file
-// alone (kernel_choice.cpp checks for it before it chooses this scan), so that nothing else in the
+// alone (the processor is tested for it before this scan is chosen), so that nothing else in the
 // library needs it.
 
 #include "scans/processor.hpp"
@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "scans/chain_loop.hpp"
-#include "scans/scans.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {

@@ -1,26 +1,25 @@
 // SPDX-License-Identifier: MIT
 
 // The 64-byte block kernel, for x86-64 processors with AVX-512 F, BW, VL, VBMI and VBMI2 (and BMI2
-// and POPCNT, which they all have), which kernel_choice.cpp asks of CPUID and XGETBV before it
-// chooses this kernel. docs/wide-kernel.md tells the whole of it, step by step, with a worked
+// and POPCNT, which they all have), which the processor is tested for (CPUID and XGETBV) before
+// this kernel is chosen. docs/wide-kernel.md tells the whole of it, stage by stage, with a worked
 // example.
 //
 // This file is compiled twice. For the library, with the AVX-512 flags for the whole translation
 // unit (CMakeLists.txt), where the compiler targets x86-64: its operations are then the
 // processor's own. For the tests and fuzzers alone, without those flags, through
-// tests/oracles/avx512_portable.cpp: its operations are then SIMDe's portable forms and those of
-// avx512_operations.hpp, so that every machine checks the kernel byte for byte. Each copy lies in
-// a namespace of its own (POSTFIX_TO_PREFIX_AVX512_COPY), and only a scan_state crosses between
-// them and the rest of the program, never a vector.
+// tests/oracles/avx512_portable.cpp: its operations are then SIMDe's portable implementations and
+// those of avx512_operations.hpp, so that every machine tests the kernel byte for byte. Each copy
+// lies in a namespace of its own (POSTFIX_TO_PREFIX_AVX512_COPY), and only a scan_state crosses
+// between them and the rest of the library, never a vector.
 //
-// A block is 64 bytes, taken from the back. Its own step, from its bytes alone, works out the
+// A block is 64 bytes, taken from the back. Planning it, from its bytes alone, works out the
 // heights after each byte, which operators complete inside the block and on which operand, the
-// block's own symbols in prefix order, the operators that it leaves waiting, and where the
-// operators already waiting that it completes go among its own symbols. The step across blocks
-// then takes those waiting operators from the top of the stack, writes the block's result at
-// once, and pushes what the block leaves waiting. A block that completes the whole expression, or
-// that would complete more waiting operators than one vector holds, goes byte by byte, as do the
-// bytes in front of the last whole block.
+// block's own symbols in prefix order, the operators that it pushes, and where the operators
+// already on the stack that it completes go among its own symbols. Taking it then pops those
+// operators from the top of the stack, writes the block's result at once, and pushes the block's
+// own. A block that completes the whole expression, or that would pop more operators than one
+// vector holds, goes byte by byte, as do the bytes in front of the last whole block.
 
 #include "scans/processor.hpp"
 
@@ -39,10 +38,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scans/x86/avx512_operations.hpp"
-#include "scans/scans.hpp"
 #include "postfix_to_prefix.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
+#include "scans/x86/avx512_operations.hpp"
 
 #if defined(POSTFIX_TO_PREFIX_AVX512_KERNEL) && \
     !defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE_COPY) && !defined(POSTFIX_TO_PREFIX_AVX512_NATIVE)
@@ -100,8 +99,8 @@ __m512i moved_down(__m512i v, unsigned k, __m512i fill) noexcept {
                                         _mm512_add_epi8(lane_numbers(), bytes_vector(k)), v);
 }
 
-// Lane i takes lane index[i] of v. By the zero-masked form, whose lanes are all defined: GCC 12's
-// unmasked form starts from an undefined vector, and warns that it may be used.
+// Lane i takes lane index[i] of v. By the zero-masked intrinsic, whose lanes are all defined: GCC
+// 12's unmasked one starts from an undefined vector, and warns that it may be used.
 __m512i permuted(__m512i v, __m512i index) noexcept {
     return _mm512_maskz_permutexvar_epi8(all_lanes, index, v);
 }
@@ -114,35 +113,34 @@ std::uint64_t reversed(std::uint64_t mask) noexcept {
 // What a block comes to, from its 64 bytes alone.
 struct block_plan {
     // The block's own symbols, in prefix order: its operands, each after the operators that
-    // complete on it inside the block, outermost first.
+    // complete on it inside the block, the outermost in the expression first.
     __m512i own;
-    // The operators that it leaves waiting, in the order that they are pushed, each with its
-    // mark.
-    __m512i waiting;
-    // where[k]: the place among the own symbols in front of which go the waiting operators that
-    // the block completes at its k-th level above its lowest.
+    // The operators that it pushes, in the order that they are pushed, each with its mark.
+    __m512i pushed;
+    // where[k]: the place among the own symbols in front of which go the operators from the
+    // stack that the block completes at its k-th level above its lowest.
     __m512i where;
     unsigned own_count;
-    unsigned levels_completed;  // how many levels of waiting operators the block completes
+    unsigned levels_completed;  // how many levels of the stack the block completes
 };
 
-// The blocks planned at a time, before any of them is taken, each step of the plan taken by all
-// of them before the next: a block's own step is one chain of dependent shuffles and mask round
-// trips several hundred cycles long, but the chains of different blocks are independent, so
-// each step issues eight at once. Past eight, their vectors no longer fit the 32 registers.
+// The blocks planned at a time, before any of them is taken, each stage of planning done for all
+// of them before the next: planning one block is one long chain of dependent shuffles and mask
+// round trips, but the chains of different blocks are independent, so each stage issues eight at
+// once. Past eight, their vectors no longer fit the 32 registers.
 constexpr std::size_t planned_ahead = 8;
 
-// The vectors of a group of blocks, one for each. A std::array of vectors would drop their
-// alignment.
-struct group_vectors {
+// The vectors of the blocks planned together, one for each. A std::array of vectors would drop
+// their alignment.
+struct planned_vectors {
     __m512i of[planned_ahead];  // NOLINT(*-avoid-c-arrays)
 };
-using group_masks = std::array<std::uint64_t, planned_ahead>;
+using planned_masks = std::array<std::uint64_t, planned_ahead>;
 
 // The heights after each lane, biased: lane i holds bias + the height after byte i - the height
 // before the block, from the number of operands up to and including it.
-group_vectors heights_after(const group_masks& operands, std::size_t count) noexcept {
-    group_vectors heights{};
+planned_vectors heights_after(const planned_masks& operands, std::size_t count) noexcept {
+    planned_vectors heights{};
     for (std::size_t b = 0; b < count; ++b) {
         heights.of[b] = _mm512_maskz_mov_epi8(operands[b], bytes_vector(1));
     }
@@ -165,12 +163,12 @@ group_vectors heights_after(const group_masks& operands, std::size_t count) noex
 // level). Found by binary lifting over a table of minimums of the heights before, over windows of
 // 1, 2, 4, ... 32 lanes. The lanes whose operator completes inside the block come back in
 // `landing`, and each such operator's leaf in the vector returned.
-group_vectors leaves_of_operators(const group_vectors& before, const group_masks& operators,
-                                  group_masks& landing, std::size_t count) noexcept {
+planned_vectors leaves_of_operators(const planned_vectors& before, const planned_masks& operators,
+                                    planned_masks& landing, std::size_t count) noexcept {
     const __m512i beyond = bytes_vector(unreached);
     constexpr unsigned tables = 6;
     // minimums[t].of[b]: block b's least height before over lanes (i - 2^t, i].
-    std::array<group_vectors, tables> minimums{};
+    std::array<planned_vectors, tables> minimums{};
     minimums[0] = before;
     for (unsigned t = 1; t < tables; ++t) {
         const unsigned k = 1U << (t - 1);
@@ -181,7 +179,7 @@ group_vectors leaves_of_operators(const group_vectors& before, const group_masks
     }
     // The candidate, plus 64: below 64, it lies before the block, where the minimums read as
     // unreached.
-    group_vectors candidate{};
+    planned_vectors candidate{};
     for (std::size_t b = 0; b < count; ++b) {
         candidate.of[b] = _mm512_add_epi8(lane_numbers(), bytes_vector(lanes));
     }
@@ -210,9 +208,9 @@ group_vectors leaves_of_operators(const group_vectors& before, const group_masks
 // the first, then sort them stably by the operand that each lands on (an operand on itself), in
 // six passes of a radix sort, one bit of the key each, by compress and expand. The lanes past the
 // own ones hold 64, whose key reads as 63, so that they stay last.
-group_vectors sorted_own_lanes(const group_vectors& keys, const group_masks& own,
-                               group_vectors& sorted_keys, std::size_t count) noexcept {
-    group_vectors order{};
+planned_vectors sorted_own_lanes(const planned_vectors& keys, const planned_masks& own,
+                                 planned_vectors& sorted_keys, std::size_t count) noexcept {
+    planned_vectors order{};
     for (std::size_t b = 0; b < count; ++b) {
         order.of[b] = _mm512_mask_compress_epi8(bytes_vector(lanes), reversed(own[b]),
                                                 reversed_lane_numbers());
@@ -237,8 +235,8 @@ group_vectors sorted_own_lanes(const group_vectors& keys, const group_masks& own
 }
 
 // The least height after each lane and every later one, for each block.
-group_vectors least_heights_after(const group_vectors& after, std::size_t count) noexcept {
-    group_vectors least = after;
+planned_vectors least_heights_after(const planned_vectors& after, std::size_t count) noexcept {
+    planned_vectors least = after;
     for (unsigned k = 1; k < lanes; k *= 2) {
         for (std::size_t b = 0; b < count; ++b) {
             least.of[b] =
@@ -248,13 +246,13 @@ group_vectors least_heights_after(const group_vectors& after, std::size_t count)
     return least;
 }
 
-// The own step of `count` blocks, block b the one that ends 64 * b bytes before `end`, each from
-// its bytes alone, into plans[0, count).
+// Plans `count` blocks, block b the one that ends 64 * b bytes before `end`, each from its bytes
+// alone, into plans[0, count).
 void plan_blocks(const char* end, std::size_t count,
                  std::array<block_plan, planned_ahead>& plans) noexcept {
-    group_vectors bytes{};
-    group_masks operators{};
-    group_masks operands{};
+    planned_vectors bytes{};
+    planned_masks operators{};
+    planned_masks operands{};
     for (std::size_t b = 0; b < count; ++b) {
         bytes.of[b] = _mm512_loadu_si512(end - lanes * (b + 1));
         operators[b] = 0;
@@ -264,49 +262,49 @@ void plan_blocks(const char* end, std::size_t count,
         }
         operands[b] = ~operators[b];
     }
-    const group_vectors after = heights_after(operands, count);
-    group_vectors before{};
+    const planned_vectors after = heights_after(operands, count);
+    planned_vectors before{};
     for (std::size_t b = 0; b < count; ++b) {
         before.of[b] = moved_up(after.of[b], 1, bytes_vector(bias));
     }
 
-    group_masks landing{};
-    const group_vectors leaves = leaves_of_operators(before, operators, landing, count);
-    group_masks own{};
-    group_vectors keys{};
+    planned_masks landing{};
+    const planned_vectors leaves = leaves_of_operators(before, operators, landing, count);
+    planned_masks own{};
+    planned_vectors keys{};
     for (std::size_t b = 0; b < count; ++b) {
         own[b] = operands[b] | landing[b];
         keys.of[b] = _mm512_mask_mov_epi8(lane_numbers(), landing[b], leaves.of[b]);
     }
-    group_vectors sorted_keys{};
-    const group_vectors order = sorted_own_lanes(keys, own, sorted_keys, count);
-    const group_vectors least_after = least_heights_after(after, count);
+    planned_vectors sorted_keys{};
+    const planned_vectors order = sorted_own_lanes(keys, own, sorted_keys, count);
+    const planned_vectors least_after = least_heights_after(after, count);
 
     for (std::size_t b = 0; b < count; ++b) {
         block_plan& plan = plans[b];
         plan.own = permuted(bytes.of[b], order.of[b]);
         plan.own_count = static_cast<unsigned>(std::popcount(own[b]));
 
-        // The operators left waiting, from the last to the first, which is the order they are
-        // pushed in, and their levels. Each is marked when the one pushed after it has its level
+        // The operators pushed, from the last to the first, which is the order they are pushed
+        // in, and their levels. Each is marked when the one pushed after it has its level
         // (the operand between them completed its right-hand side), the last when its level is
         // the height before the block.
         const std::uint64_t outgoing = operators[b] & ~landing[b];
-        const std::uint64_t pushed = reversed(outgoing);
-        const __m512i waiting =
-            _mm512_maskz_compress_epi8(pushed, permuted(bytes.of[b], reversed_lane_numbers()));
+        const std::uint64_t pushed_lanes = reversed(outgoing);
+        const __m512i pushed = _mm512_maskz_compress_epi8(
+            pushed_lanes, permuted(bytes.of[b], reversed_lane_numbers()));
         const __m512i levels = _mm512_mask_compress_epi8(
-            bytes_vector(bias), pushed, permuted(after.of[b], reversed_lane_numbers()));
+            bytes_vector(bias), pushed_lanes, permuted(after.of[b], reversed_lane_numbers()));
         const std::uint64_t marked =
             _mm512_cmpeq_epi8_mask(levels, moved_down(levels, 1, bytes_vector(bias))) &
             lanes_below(static_cast<unsigned>(std::popcount(outgoing)));
-        plan.waiting =
-            _mm512_mask_add_epi8(waiting, marked, waiting, bytes_vector(right_operand_done));
+        plan.pushed =
+            _mm512_mask_add_epi8(pushed, marked, pushed, bytes_vector(right_operand_done));
 
         // The operands below whose height no later height in the block falls: one for each level
-        // that the block completes, the lowest first. The operators already waiting at that
-        // level go in front of its group among the own symbols (the operand and the operators
-        // landing on it).
+        // that the block completes, the lowest first. The operators from the stack at that level
+        // go in front of its group among the own symbols (the operand and the operators landing
+        // on it).
         const std::uint64_t lowest_so_far =
             operands[b] & _mm512_cmple_epu8_mask(after.of[b], moved_down(least_after.of[b], 1,
                                                                          bytes_vector(unreached)));
@@ -340,9 +338,9 @@ bool take_byte(kernel_state& state) noexcept {
                        [&written_from](char written) { *--written_from = written; });
 }
 
-// The innermost 64 waiting operators, stack[depth - 63 .. depth], the top in lane 63; lanes below
-// the sentinel read as marked, so that none is ever taken for an unmarked one.
-__m512i innermost_waiting(const kernel_state& state) noexcept {
+// The top 64 entries of the stack, stack[depth - 63 .. depth], the top in lane 63; lanes below the
+// sentinel read as marked, so that none is ever taken for an unmarked one.
+__m512i top_of_stack(const kernel_state& state) noexcept {
     if (state.depth >= lanes - 1) {
         return _mm512_loadu_si512(state.stack + state.depth - (lanes - 1));
     }
@@ -352,19 +350,19 @@ __m512i innermost_waiting(const kernel_state& state) noexcept {
     return _mm512_loadu_si512(view.data());
 }
 
-// The step across blocks: the block that ends at `unread`, by its plan, unless it completes the
-// whole expression or more waiting operators than the innermost 63. False when it does not take
-// the block, which then goes byte by byte.
+// Takes the block that ends at `unread` by its plan, unless it completes the whole expression or
+// pops more than the top 63 operators of the stack. False when it does not take the block, which
+// then goes byte by byte.
 bool take_block(kernel_state& state, const block_plan& plan) noexcept {
     const unsigned levels = plan.levels_completed;
-    unsigned completed = 0;  // waiting operators completed
+    unsigned completed = 0;  // operators popped from the stack
     __m512i completed_operators = _mm512_setzero_si512();
-    std::uint64_t unmarked_completed = 0;  // of those, bit p for the p-th from the outermost
+    std::uint64_t unmarked_completed = 0;  // of those, bit p for the p-th from the bottom
     if (levels > 0) {
-        // The block completes every waiting operator above the levels-th unmarked one from the
-        // top, and marks that one: it must lie in the vector, above the sentinel.
-        const __m512i waiting = innermost_waiting(state);
-        const std::uint64_t unmarked = ~_mm512_movepi8_mask(waiting);
+        // The block completes every operator above the levels-th unmarked one from the top, and
+        // marks that one: it must lie in the vector, above the sentinel.
+        const __m512i top = top_of_stack(state);
+        const std::uint64_t unmarked = ~_mm512_movepi8_mask(top);
         const auto unmarked_count = static_cast<unsigned>(std::popcount(unmarked));
         if (unmarked_count < levels) {
             return false;
@@ -375,22 +373,23 @@ bool take_block(kernel_state& state, const block_plan& plan) noexcept {
             return false;
         }
         completed = lanes - 1 - lane;
-        completed_operators = _mm512_and_si512(
-            permuted(waiting, _mm512_add_epi8(lane_numbers(), bytes_vector(lane + 1))),
-            bytes_vector(static_cast<std::uint8_t>(~right_operand_done)));
+        completed_operators =
+            _mm512_and_si512(permuted(top, _mm512_add_epi8(lane_numbers(), bytes_vector(lane + 1))),
+                             bytes_vector(static_cast<std::uint8_t>(~right_operand_done)));
         unmarked_completed = completed == 0 ? 0 : (unmarked >> (lane + 1)) & lanes_below(completed);
     }
 
-    // Where the completed operators go in the block's result: the p-th, in level run r (the
-    // unmarked ones below it), in front of own symbol where[r], so at where[r] + p.
+    // Where the completed operators go in the block's result: the p-th from the bottom, at
+    // completed level r (the number of unmarked ones below it), in front of own symbol where[r],
+    // so at where[r] + p.
     std::array<std::uint8_t, lanes> where{};
     _mm512_storeu_si512(where.data(), plan.where);
     std::array<std::uint64_t, 2> from_stack{};  // the result's places that they take, two words
-    unsigned run = 0;
+    unsigned level = 0;
     for (unsigned p = 0; p < completed; ++p) {
-        const unsigned place = where[run] + p;
+        const unsigned place = where[level] + p;
         from_stack[place / lanes] |= std::uint64_t{1} << (place % lanes);
-        run += static_cast<unsigned>((unmarked_completed >> p) & 1U);
+        level += static_cast<unsigned>((unmarked_completed >> p) & 1U);
     }
 
     const unsigned length = plan.own_count + completed;
@@ -415,9 +414,9 @@ bool take_block(kernel_state& state, const block_plan& plan) noexcept {
     if (levels > 0) {
         state.stack[state.depth] |= right_operand_done;
     }
-    const unsigned pushed = lanes - plan.own_count;
-    _mm512_mask_storeu_epi8(state.stack + state.depth + 1, lanes_below(pushed), plan.waiting);
-    state.depth += pushed;
+    const unsigned pushed_count = lanes - plan.own_count;
+    _mm512_mask_storeu_epi8(state.stack + state.depth + 1, lanes_below(pushed_count), plan.pushed);
+    state.depth += pushed_count;
     state.written_from = result;
     state.unread -= lanes;
     return true;

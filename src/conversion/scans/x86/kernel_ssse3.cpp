@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 
 // The block kernel on x86-64, with SSE2 (which every x86-64 processor has) and the byte shuffle
-// of SSSE3, which kernel_choice.cpp checks for before it chooses this kernel. Built with the
+// of SSSE3, which the processor is tested for before this kernel is chosen. Built with the
 // compiler's default flags: the one SSSE3 instruction is written out where the compiler is not
 // told that it may use SSSE3 everywhere, so that nothing else in the library needs it.
 
@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scans/block_plans.hpp"
-#include "scans/scans.hpp"
-#include "scans/kernel_loop.hpp"
+#include "scans/block_kernel.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
+#include "scans/scans.hpp"
 
 // Where the compiler may use SSSE3 everywhere (-mssse3, -march=...), or does not ask (MSVC), the
 // byte shuffle is the intrinsic; elsewhere it is written out.
@@ -40,7 +40,7 @@ struct ssse3_lanes {
     }
 
     // The upper half, less its first lane.
-    static vector load_innermost(const std::uint8_t* from) noexcept {
+    static vector load_carried(const std::uint8_t* from) noexcept {
         constexpr std::uint64_t carried_lanes = half_of_lanes(1, first_carried_lane, carried, 0xFF);
         std::uint64_t eight = 0;
         std::memcpy(&eight, from, sizeof eight);

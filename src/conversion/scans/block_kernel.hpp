@@ -2,14 +2,14 @@
 
 #pragma once
 
-// The block kernels' one loop, over the vector operations of a processor family (the `Lanes` of
-// kernel_ssse3.cpp, kernel_neon.cpp, and the tests' generic kernel in plain C++). Included by
-// those files alone.
+// The block kernel, written once over the vector operations of a processor family (the `Lanes` of
+// x86/kernel_ssse3.cpp, arm/kernel_neon.cpp, and the tests' generic kernel in plain C++).
+// Included by those files alone.
 //
-// `Lanes` gives a 16-byte `vector` laid out as block_plans.hpp says, and these operations, each
-// with the lanes of block_plans.hpp and its numbers as they are now:
+// `Lanes` gives a 16-byte `vector` laid out as block_tables.hpp says, and these operations, each
+// with the lanes of block_tables.hpp and its numbers as they are now:
 // - `load_block(from)`: lanes 0-3 from[0..3], the rest zero;
-// - `load_innermost(from)`: the carried lanes, 9-15, from[1..7] (the last seven of eight bytes),
+// - `load_carried(from)`: the carried lanes, 9-15, from[1..7] (the last seven of eight bytes),
 //   the rest zero;
 // - `load_below(from)`: the lanes below them, 4-8, from[3..7] (the last five of eight bytes, moved
 //   up by below_shift lanes), the rest zero;
@@ -28,13 +28,13 @@
 #include <cstring>
 #include <limits>
 
-#include "scans/block_plans.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 
 // Kept out of the kernel's loop, which needs it only after a block that fell back: inlined, it
-// costs the loop registers and a few per cent of its time on a balanced tree.
+// costs the loop registers, and the loop is slower.
 #if defined(__GNUC__) || defined(__clang__)
 #define POSTFIX_TO_PREFIX_OUT_OF_LINE [[gnu::noinline]]
 #elif defined(_MSC_VER)
@@ -43,7 +43,7 @@ namespace postfix_to_prefix::detail {
 #define POSTFIX_TO_PREFIX_OUT_OF_LINE
 #endif
 
-// The kernel's marks of waiting operators, one bit each, the innermost's the highest.
+// The kernel's marks of the operators on the stack, one bit each, the top's the highest.
 inline constexpr unsigned mark_bits = std::numeric_limits<std::uint64_t>::digits;
 static_assert(mark_bits % lane_count == 0 && mark_bits >= lane_count + carried);
 
@@ -55,11 +55,11 @@ static_assert(least_marks_known >= known_operators && least_marks_known >= most_
 // The marks of the mark_bits stack entries below the carried ones, from stack[depth - carried]
 // down, that one's in the highest bit; entries below the sentinel count as unmarked.
 template <typename Lanes>
-POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_innermost(const std::uint8_t* stack,
-                                                                  std::size_t depth) noexcept {
-    constexpr std::size_t outermost = carried + mark_bits - 1;  // how far below the top it lies
+POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_carried(const std::uint8_t* stack,
+                                                                std::size_t depth) noexcept {
+    constexpr std::size_t deepest = carried + mark_bits - 1;  // how far below the top it lies
     std::uint64_t marks = 0;
-    if (depth <= outermost) {
+    if (depth <= deepest) {
         for (std::size_t below = 0; below < mark_bits && below + carried <= depth; ++below) {
             marks |=
                 static_cast<std::uint64_t>(stack[depth - carried - below] >> right_operand_done_bit)
@@ -69,7 +69,7 @@ POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_innermost(const std::uin
     }
     for (std::size_t part = 0; part < mark_bits / lane_count; ++part) {
         marks |= static_cast<std::uint64_t>(
-                     Lanes::high_bits(stack + depth - outermost + lane_count * part))
+                     Lanes::high_bits(stack + depth - deepest + lane_count * part))
                  << (lane_count * part);
     }
     return marks;
@@ -78,7 +78,7 @@ POSTFIX_TO_PREFIX_OUT_OF_LINE std::uint64_t marks_below_innermost(const std::uin
 // The last lanes of v, from lane_count - 1 - pushed on, to to[0..pushed], and zeros after them up
 // to the end of the upper half's word.
 template <typename Lanes>
-void store_innermost(std::uint8_t* to, const typename Lanes::vector& v, unsigned pushed) noexcept {
+void store_top(std::uint8_t* to, const typename Lanes::vector& v, unsigned pushed) noexcept {
     static_assert(block + 1 <= lane_count / 2, "what a block pushes, and one more, fits the word");
     const std::uint64_t last = Lanes::lanes_8_to_15(v) >> (8U * (lane_count / 2 - 1 - pushed));
     if constexpr (std::endian::native == std::endian::little) {
@@ -92,12 +92,12 @@ void store_innermost(std::uint8_t* to, const typename Lanes::vector& v, unsigned
 
 // The kernel tells operators from operands for a span of bytes at a time, a byte of flags each, 1
 // for an operator: a plain loop over many bytes, which compilers turn into vector instructions,
-// in place of a test in every block that took a fifth of its instructions. The span is short
-// enough that its bytes are still in the first-level cache when the blocks read them.
+// costs less than a test in every block. The span is short enough that its bytes are still in the
+// first-level cache when the blocks read them.
 inline constexpr std::size_t flagged_span = 2048;
 
-// The batches go from the last to the first, so that the loads run downward from span to span,
-// as the scan does, and the processor's prefetcher fetches the bytes below ahead of them.
+// The batches go from the last to the first, so that the loads go downward from span to span, as
+// the scan does, and the processor's prefetcher fetches the bytes below ahead of them.
 inline void flag_operators(const char* from, std::size_t count, std::uint8_t* flags) noexcept {
     constexpr std::size_t batch = 64;
     std::size_t end = count;
@@ -178,25 +178,25 @@ inline void follow_marks(std::uint64_t& marks, unsigned& marks_known, std::size_
     marks_known = marks_known > popped ? marks_known - popped : 0;
 }
 
-// One call of a kernel: input[stop, unread) taken block by block, in series of blocks, and byte by
-// byte where the stack is too shallow for blocks or a block's plan falls back. Its steps, each
-// below by name:
+// One call of a block kernel: input[stop, unread) taken block by block, in series of blocks, and
+// byte by byte where the stack is too shallow for blocks or a block's plan falls back. Its member
+// functions, each below by name:
 // - take_byte: one byte, as the byte scan takes it;
 // - take_series: blocks one after another, each by its plan, while the span's flags last, the
 //   stack is deep enough and the carried operators stay in the vector;
 // - first_key: a block's key, from its operator flags and the marks;
 // - take_block: a block by its plan, as one shuffle for the result and one for the carried;
-// - deep_move_of: a block that the first key leaves undecided, by the deep key;
+// - deep_effect_of: a block that the first key leaves undecided, by the deep key;
 // - take_block_by_bytes: a block that even the deep key does not decide;
 // - know_marks: the marks loaded again when too few are known.
 template <typename Lanes>
-class block_scan {
+class block_kernel {
     using vector = typename Lanes::vector;
 
   public:
     // `flags` is the room for a span's flags: apart from the scan's state, which the compiler
     // then keeps in registers, as it could not in an object whose array's address is taken.
-    block_scan(const scan_state& scan, std::uint8_t* flags) noexcept
+    block_kernel(const scan_state& scan, std::uint8_t* flags) noexcept
         : input_(scan.input),
           stack_(scan.stack),
           unread_(scan.unread),
@@ -245,7 +245,7 @@ class block_scan {
     // the eight bytes that end at the top. True once the last sub-expression is complete.
     bool take_series(std::size_t stop) noexcept {
         span_stop_ = flag_span_of_block(input_, stop, unread_, span_stop_, flags_);
-        innermost_ = Lanes::load_innermost(stack_ + depth_ - (stack_load - 1));
+        carried_ = Lanes::load_carried(stack_ + depth_ - (stack_load - 1));
         const std::size_t last_block_end = span_stop_ + block;
         do {
             know_marks(least_marks_known);
@@ -253,16 +253,16 @@ class block_scan {
             // key never waits for the loads and shuffles of this one.
             const std::size_t key = first_key();
             const vector bytes = Lanes::load_block(input_ + unread_ - block);
-            const first_key_move& move = first_key_moves[key];
-            if (move.falls_back == 0) {
-                take_block(bytes, move, first_key_shuffle_plans[key]);
+            const first_key_effect& effect = first_key_effects[key];
+            if (effect.falls_back == 0) {
+                take_block(bytes, effect, first_key_shuffles[key]);
                 continue;
             }
-            const deep_move& deep = deep_move_of(move);
+            const deep_effect& deep = deep_effect_of(effect);
             if (deep.falls_back != 0) {
                 return take_block_by_bytes();
             }
-            take_block(bytes, deep, deep_shuffle_plans[deep.shuffles]);
+            take_block(bytes, deep, deep_shuffles[deep.shuffles_index]);
             if (carries_too_few(deep)) {
                 return false;
             }
@@ -270,48 +270,48 @@ class block_scan {
         return false;
     }
 
-    // The block that ends at unread_: its operator bits, and the marks of the known_operators
-    // innermost waiting operators above them.
+    // The block that ends at unread_: its operator bits, and the marks of the top known_operators
+    // of the stack above them.
     [[nodiscard]] std::size_t first_key() const noexcept {
         const unsigned operator_bits = operator_bits_of(flags_ + (unread_ - block - span_stop_));
         return operator_bits | static_cast<std::size_t>(marks_ >> (mark_bits - known_operators))
                                    << block;
     }
 
-    // For a first key that falls back: the deep move in its row by the marks past the key, which
+    // For a first key that falls back: the deep effect in its row by the marks past the key, which
     // needs the marks of all that the vector holds.
-    const deep_move& deep_move_of(const first_key_move& move) noexcept {
-        know_marks(lanes_of_waiting);
+    const deep_effect& deep_effect_of(const first_key_effect& effect) noexcept {
+        know_marks(operators_in_vector);
         const std::size_t marks_past =
-            (marks_ >> (mark_bits - lanes_of_waiting)) & ((1U << marks_past_key) - 1);
-        return deep_moves[(std::size_t{move.deep_row} << marks_past_key) | marks_past];
+            (marks_ >> (mark_bits - operators_in_vector)) & ((1U << marks_past_key) - 1);
+        return deep_effects[(std::size_t{effect.deep_row} << marks_past_key) | marks_past];
     }
 
     // The block by its plan.
-    void take_block(const vector& bytes, const block_move& move,
+    void take_block(const vector& bytes, const block_effect& effect,
                     const block_shuffles& shuffles) noexcept {
         // Those below from the eight bytes that end under the carried ones.
         const vector symbols =
-            Lanes::either(Lanes::either(innermost_, bytes),
+            Lanes::either(Lanes::either(carried_, bytes),
                           Lanes::load_below(stack_ + depth_ - carried - (stack_load - 1)));
 
         // Written a vector at a time, of which the last `written` bytes are the result's. The
         // store reaches lane_count bytes back from the write position, which lies as many bytes
-        // past the read position as operators wait (each byte read is written, or waits on the
-        // stack): with least_depth waiting it never reaches the input still to be read, and what
-        // it leaves in front of the result is overwritten later.
+        // past the read position as there are operators on the stack (each byte read is written,
+        // or is on the stack): with least_depth of them it never reaches the input still to be
+        // read, and what it leaves in front of the result is overwritten later.
         Lanes::store(written_from_ - lane_count,
                      Lanes::shuffle(Lanes::without_marks(symbols), shuffles.output));
-        written_from_ -= move.written;
+        written_from_ -= effect.written;
 
-        depth_ = depth_ - move.popped + move.pushed;
-        marks_ = ((marks_ << move.popped) >> move.pushed) |
-                 (static_cast<std::uint64_t>(move.marks_set) << (mark_bits - marks_set_bits));
-        marks_known_ = std::min(marks_known_ - move.popped + move.pushed, mark_bits);
-        innermost_ = Lanes::with_bits(Lanes::shuffle(symbols, shuffles.carry), shuffles.marks);
+        depth_ = depth_ - effect.popped + effect.pushed;
+        marks_ = ((marks_ << effect.popped) >> effect.pushed) |
+                 (static_cast<std::uint64_t>(effect.marks_set) << (mark_bits - marks_set_bits));
+        marks_known_ = std::min(marks_known_ - effect.popped + effect.pushed, mark_bits);
+        carried_ = Lanes::with_bits(Lanes::shuffle(symbols, shuffles.carry), shuffles.marks);
         // What changed on the stack, the new top of what was there (its mark) and what was
         // pushed, stored from there up; the bytes past the top are never read.
-        store_innermost<Lanes>(stack_ + depth_ - move.pushed, innermost_, move.pushed);
+        store_top<Lanes>(stack_ + depth_ - effect.pushed, carried_, effect.pushed);
         unread_ -= block;
     }
 
@@ -330,9 +330,9 @@ class block_scan {
     // and loading it would wait for that store.
     void know_marks(unsigned needed) noexcept {
         if (marks_known_ < needed) {
-            marks_ = (static_cast<std::uint64_t>(Lanes::high_bits(innermost_))
+            marks_ = (static_cast<std::uint64_t>(Lanes::high_bits(carried_))
                       << (mark_bits - lane_count)) |
-                     (marks_below_innermost<Lanes>(stack_, depth_) >> carried);
+                     (marks_below_carried<Lanes>(stack_, depth_) >> carried);
             marks_known_ = mark_bits;
         }
     }
@@ -343,10 +343,10 @@ class block_scan {
     std::size_t depth_;
     char* written_from_;
 
-    // The carried innermost waiting operators, in their lanes (the others zero): loaded at the
-    // start of each series of blocks, then carried from block to block.
-    vector innermost_{};
-    // Their marks, and those of the operators below them, as bits: the innermost's the highest.
+    // The carried operators, the top of the stack, in their lanes (the others zero): loaded at
+    // the start of each series of blocks, then carried from block to block.
+    vector carried_{};
+    // Their marks, and those of the operators below them, as bits: the top's the highest.
     // The key is made from these with a few integer instructions, rather than from the vector.
     // Only the top `marks_known_` bits are right; when too few are, they are loaded again.
     std::uint64_t marks_ = 0;
@@ -361,7 +361,7 @@ template <typename Lanes>
 bool scan_blocks_with(scan_state& scan, std::size_t stop) noexcept {
     std::array<std::uint8_t, flagged_span>
         flags;  // NOLINT(*-member-init): only what is flagged is read
-    block_scan<Lanes> blocks(scan, flags.data());
+    block_kernel<Lanes> blocks(scan, flags.data());
     const bool complete = blocks.take(stop);
     blocks.store_into(scan);
     return complete;

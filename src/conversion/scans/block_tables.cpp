@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 
 // The planner: the plans, worked out at compile time by running the one-symbol step on lanes
-// instead of bytes, and laid out as the kernels' lookup tables.
+// instead of bytes, and laid out as the block kernels' lookup tables.
 
 #include "scans/processor.hpp"
 
@@ -17,20 +17,20 @@
 #include <limits>
 #include <utility>
 
-#include "scans/block_plans.hpp"
+#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
 namespace {
 
-// The marks that decide a deep move. An operand pops the marked operators on top and marks the
-// first unmarked one, so what four bytes do to the waiting operators depends on where the first
-// four unmarked ones lie, not on every mark. The planner works out the deep moves by pattern key,
-// which holds the block's operator bits and the marks of the twelve innermost as far as the fourth
-// unmarked, the rest taken as marked: a pattern, of which there are deep_pattern_count, numbered in
-// turn. A block that would pop all twelve goes byte by byte.
+// The marks that decide a deep effect. An operand pops the marked operators on top and marks the
+// first unmarked one, so what four bytes do to the stack depends on where its first four unmarked
+// operators lie, not on every mark. The planner works out the deep effects by pattern key, which
+// holds the block's operator bits and the marks of the top twelve as far as the fourth unmarked,
+// the rest taken as marked: a pattern, of which there are deep_pattern_count, numbered in turn. A
+// block that would pop all twelve goes byte by byte.
 constexpr unsigned unmarked_reached = block;
-constexpr std::size_t pattern_values = std::size_t{1} << lanes_of_waiting;
+constexpr std::size_t pattern_values = std::size_t{1} << operators_in_vector;
 
 constexpr std::size_t choose(std::size_t n, std::size_t k) {
     std::size_t ways = 1;
@@ -44,7 +44,7 @@ constexpr std::size_t choose(std::size_t n, std::size_t k) {
 constexpr std::size_t deep_pattern_count = [] {
     std::size_t count = 0;
     for (std::size_t unmarked = 0; unmarked <= unmarked_reached; ++unmarked) {
-        count += choose(lanes_of_waiting, unmarked);
+        count += choose(operators_in_vector, unmarked);
     }
     return count;
 }();
@@ -55,52 +55,52 @@ constexpr std::size_t keys_a_part = 256;
 constexpr std::size_t pattern_key_count =
     ((deep_pattern_count << block) + keys_a_part - 1) / keys_a_part * keys_a_part;
 
-// The pattern of the kernel's marks, the innermost's in the highest bit, of which the top
-// lanes_of_waiting must be right: those marks, the innermost's in bit lanes_of_waiting - 1, with
+// The pattern of the kernel's marks, the top of the stack's in the highest bit, of which the top
+// operators_in_vector must be right: those marks, the top's in bit operators_in_vector - 1, with
 // those past the fourth unmarked set.
 constexpr unsigned deep_pattern(std::uint64_t marks) noexcept {
     constexpr unsigned marks_held = std::numeric_limits<std::uint64_t>::digits;
-    constexpr std::uint64_t innermost_bit = std::uint64_t{1} << (marks_held - 1);
-    const std::uint64_t unmarked = ~marks & ~(~std::uint64_t{0} >> lanes_of_waiting);
+    constexpr std::uint64_t top_bit = std::uint64_t{1} << (marks_held - 1);
+    const std::uint64_t unmarked = ~marks & ~(~std::uint64_t{0} >> operators_in_vector);
     std::uint64_t past = unmarked;
     for (unsigned i = 0; i < unmarked_reached; ++i) {
-        past &= ~(innermost_bit >> std::countl_zero(past | 1U));  // all but the innermost left
+        past &= ~(top_bit >> std::countl_zero(past | 1U));  // all but the one nearest the top
     }
-    return static_cast<unsigned>(~(unmarked ^ past) >> (marks_held - lanes_of_waiting));
+    return static_cast<unsigned>(~(unmarked ^ past) >> (marks_held - operators_in_vector));
 }
 
 struct block_plan {
-    block_move move;
+    block_effect effect;
     block_shuffles shuffles;
 };
 
-constexpr std::uint8_t lane_of_waiting(unsigned k) {
+constexpr std::uint8_t lane_from_top(unsigned k) {
     return static_cast<std::uint8_t>(lane_count - k);
 }
 
-// What a key says of the mark of the k-th innermost waiting operator from before the block.
+// What a key says of the mark of the k-th operator from the top of the stack before the block.
 enum class mark_known { no, marked, unmarked };
 
-// The twelve innermost waiting operators, the outermost first, and those that a block pushes on
-// them, as lanes, for the one-byte step of scan_state.hpp. Only the marks that the key gives are
-// known: the stack's floor lies at the first one that it does not, and a block that reaches it is
-// not decided by the key.
+// The top twelve operators of the stack, the bottom one first, and those that a block pushes on
+// them, as lanes, for the one-symbol step of scan_state.hpp. Only the marks that the key gives are
+// known: once the step reaches an entry whose mark the key does not give (or pops all twelve), the
+// key does not decide the block, and the stack reports itself empty, which ends the step.
 struct lane_stack {
-    struct waiting {
+    struct stack_entry {
         std::uint8_t lane = 0;
         bool from_block = false;
         bool known = true;
         bool marked = false;
     };
-    std::array<waiting, lanes_of_waiting + block> entries{};
+    std::array<stack_entry, operators_in_vector + block> entries{};
     std::size_t depth = 0;
-    bool past_known = false;
+    bool reached_unknown = false;
 
     template <typename MarkOf>
     explicit constexpr lane_stack(const MarkOf& mark_of) {
-        for (unsigned k = lanes_of_waiting; k >= 1; --k) {
+        for (unsigned k = operators_in_vector; k >= 1; --k) {
             const mark_known mark = mark_of(k);
-            entries[depth++] = {lane_of_waiting(k), false, mark != mark_known::no,
+            entries[depth++] = {lane_from_top(k), false, mark != mark_known::no,
                                 mark == mark_known::marked};
         }
     }
@@ -108,7 +108,7 @@ struct lane_stack {
     constexpr void push(std::uint8_t lane) { entries[depth++] = {lane, true, true, false}; }
     [[nodiscard]] constexpr bool top_marked() {
         if (depth == 0 || !entries[depth - 1].known) {
-            past_known = true;
+            reached_unknown = true;
             return false;
         }
         return entries[depth - 1].marked;
@@ -116,10 +116,10 @@ struct lane_stack {
     [[nodiscard]] constexpr std::uint8_t top() const { return entries[depth - 1].lane; }
     constexpr void pop() { --depth; }
     constexpr void mark_top() { entries[depth - 1].marked = true; }
-    [[nodiscard]] constexpr bool empty() const { return past_known; }
+    [[nodiscard]] constexpr bool empty() const { return reached_unknown; }
 };
 
-// The first key's marks: the innermost known_operators.
+// The first key's marks: the top known_operators.
 constexpr lane_stack stack_of_key(std::size_t key) {
     return lane_stack([key](unsigned k) {
         if (k > known_operators) {
@@ -132,7 +132,7 @@ constexpr lane_stack stack_of_key(std::size_t key) {
 
 // Whether a pattern is one that deep_pattern gives.
 constexpr bool is_deep_pattern(unsigned pattern) {
-    return lanes_of_waiting - static_cast<unsigned>(std::popcount(pattern)) <= unmarked_reached;
+    return operators_in_vector - static_cast<unsigned>(std::popcount(pattern)) <= unmarked_reached;
 }
 
 constexpr std::array<std::uint16_t, deep_pattern_count> patterns_in_turn() {
@@ -151,10 +151,10 @@ constexpr std::array<std::uint16_t, deep_pattern_count> deep_pattern_of = patter
 // A pattern key's marks, as its pattern gives them: those past the fourth unmarked unknown.
 constexpr lane_stack stack_of_pattern_key(std::size_t key) {
     const unsigned pattern = deep_pattern_of[key >> block];
-    unsigned last_known = lanes_of_waiting;
+    unsigned last_known = operators_in_vector;
     unsigned unmarked = 0;
-    for (unsigned position = 0; position < lanes_of_waiting; ++position) {
-        if (((pattern >> (lanes_of_waiting - 1 - position)) & 1U) == 0 &&
+    for (unsigned position = 0; position < operators_in_vector; ++position) {
+        if (((pattern >> (operators_in_vector - 1 - position)) & 1U) == 0 &&
             ++unmarked == unmarked_reached) {
             last_known = position;
         }
@@ -164,8 +164,8 @@ constexpr lane_stack stack_of_pattern_key(std::size_t key) {
         if (position > last_known) {
             return mark_known::no;
         }
-        return ((pattern >> (lanes_of_waiting - 1 - position)) & 1U) != 0 ? mark_known::marked
-                                                                          : mark_known::unmarked;
+        return ((pattern >> (operators_in_vector - 1 - position)) & 1U) != 0 ? mark_known::marked
+                                                                             : mark_known::unmarked;
     });
 }
 
@@ -173,9 +173,9 @@ constexpr lane_stack stack_of_pattern_key(std::size_t key) {
 // seven: one that would carry fewer is left to the deep key, whose plans may.
 constexpr block_plan plan_block(unsigned operator_bits, lane_stack stack, bool may_carry_fewer) {
     block_plan plan;
-    block_move& move = plan.move;
+    block_effect& effect = plan.effect;
     block_shuffles& shuffles = plan.shuffles;
-    std::array<std::uint8_t, block + lanes_of_waiting> written{};
+    std::array<std::uint8_t, block + operators_in_vector> written{};
     std::size_t written_count = 0;
     const auto write = [&](std::uint8_t lane) { written[written_count++] = lane; };
     for (unsigned i = 0; i < block; ++i) {  // the block from its last byte back
@@ -185,7 +185,7 @@ constexpr block_plan plan_block(unsigned operator_bits, lane_stack stack, bool m
         }
     }
 
-    const std::array<lane_stack::waiting, lanes_of_waiting + block>& entries = stack.entries;
+    const std::array<lane_stack::stack_entry, operators_in_vector + block>& entries = stack.entries;
     const std::size_t depth = stack.depth;
     if (depth < carried && !may_carry_fewer) {
         return plan;  // it pops more than the five loaded from below can make up for
@@ -194,13 +194,13 @@ constexpr block_plan plan_block(unsigned operator_bits, lane_stack stack, bool m
     while (left_from_before < depth && !entries[left_from_before].from_block) {
         ++left_from_before;
     }
-    move.falls_back = 0;
-    move.written = static_cast<std::uint8_t>(written_count);
-    move.popped = static_cast<std::uint8_t>(lanes_of_waiting - left_from_before);
-    move.pushed = static_cast<std::uint8_t>(depth - left_from_before);
+    effect.falls_back = 0;
+    effect.written = static_cast<std::uint8_t>(written_count);
+    effect.popped = static_cast<std::uint8_t>(operators_in_vector - left_from_before);
+    effect.pushed = static_cast<std::uint8_t>(depth - left_from_before);
     for (std::size_t j = left_from_before - 1; j < depth; ++j) {
         if (entries[j].marked) {
-            move.marks_set |=
+            effect.marks_set |=
                 static_cast<std::uint16_t>(1U << (marks_set_bits - 1 - (depth - 1 - j)));
         }
     }
@@ -210,11 +210,10 @@ constexpr block_plan plan_block(unsigned operator_bits, lane_stack stack, bool m
     for (std::size_t t = 0; t < written_count; ++t) {
         shuffles.output[lane_count - 1 - t] = written[t];
     }
-    // The seven innermost after the block, the innermost in the last lane; fewer where fewer
-    // are left.
+    // The top seven after the block, the top in the last lane; fewer where fewer are left.
     shuffles.carry.fill(zero_lane);
     for (std::size_t j = 0; j < carried && j < depth; ++j) {
-        const lane_stack::waiting& entry = entries[depth - 1 - j];
+        const lane_stack::stack_entry& entry = entries[depth - 1 - j];
         shuffles.carry[lane_count - 1 - j] = entry.lane;
         shuffles.marks[lane_count - 1 - j] = entry.marked ? right_operand_done : 0;
     }
@@ -230,13 +229,13 @@ constexpr block_plan plan_of_pattern_key(std::size_t key) {
         return {};
     }
     // Only what the first key leaves undecided, which it does whatever the marks past the
-    // pattern's: its own marks are the pattern's innermost.
+    // pattern's: its own marks are the pattern's top ones.
     const std::size_t operator_bits = key & ((1U << block) - 1);
     const std::size_t first_key =
         operator_bits |
-        (std::size_t{deep_pattern_of[key >> block]} >> (lanes_of_waiting - known_operators))
+        (std::size_t{deep_pattern_of[key >> block]} >> (operators_in_vector - known_operators))
             << block;
-    if (plan_of_key(first_key).move.falls_back == 0) {
+    if (plan_of_key(first_key).effect.falls_back == 0) {
         return {};
     }
     return plan_block(key & ((1U << block) - 1), stack_of_pattern_key(key), true);
@@ -280,11 +279,11 @@ constexpr std::array<block_plan, key_count> plans = all_plans<plan_of_key, key_c
 constexpr std::array<block_plan, pattern_key_count> deep_plans =
     all_plans<plan_of_pattern_key, pattern_key_count>();
 
-// The deep_plan_count of block_plans.hpp, which sizes its table of deep shuffles.
+// The deep_shuffle_count of block_tables.hpp, which sizes its table of deep shuffles.
 static_assert(std::count_if(deep_plans.begin(), deep_plans.end(),
-                            [](const block_plan& plan) { return plan.move.falls_back == 0; }) ==
-                  deep_plan_count,
-              "deep_plan_count (block_plans.hpp) must be the number of deep plans made");
+                            [](const block_plan& plan) { return plan.effect.falls_back == 0; }) ==
+                  deep_shuffle_count,
+              "deep_shuffle_count (block_tables.hpp) must be the number of deep plans made");
 
 template <typename Part, std::size_t count, typename Take>
 constexpr std::array<Part, count> part_of(const std::array<block_plan, count>& all,
@@ -296,36 +295,36 @@ constexpr std::array<Part, count> part_of(const std::array<block_plan, count>& a
     return table;
 }
 
-// The deep moves by pattern key, each that does not fall back with its shuffles numbered in turn.
-constexpr std::array<deep_move, pattern_key_count> deep_moves_by_pattern_key = [] {
-    std::array<deep_move, pattern_key_count> moves{};
+// The deep effects by pattern key, each that does not fall back with its shuffles numbered in turn.
+constexpr std::array<deep_effect, pattern_key_count> deep_effects_by_pattern_key = [] {
+    std::array<deep_effect, pattern_key_count> effects{};
     std::size_t made = 0;
     for (std::size_t key = 0; key < pattern_key_count; ++key) {
-        moves[key] = deep_move{deep_plans[key].move};
-        if (moves[key].falls_back == 0) {
-            moves[key].shuffles = static_cast<std::uint16_t>(made++);
+        effects[key] = deep_effect{deep_plans[key].effect};
+        if (effects[key].falls_back == 0) {
+            effects[key].shuffles_index = static_cast<std::uint16_t>(made++);
         }
     }
-    return moves;
+    return effects;
 }();
-static_assert(std::all_of(deep_moves_by_pattern_key.begin(), deep_moves_by_pattern_key.end(),
-                          [](const deep_move& move) {
-                              return move.falls_back != 0 || move.popped < lanes_of_waiting;
+static_assert(std::all_of(deep_effects_by_pattern_key.begin(), deep_effects_by_pattern_key.end(),
+                          [](const deep_effect& effect) {
+                              return effect.falls_back != 0 || effect.popped < operators_in_vector;
                           }));
 
-constexpr std::array<block_shuffles, deep_plan_count> gather_deep_shuffles() {
-    std::array<block_shuffles, deep_plan_count> shuffles{};
+constexpr std::array<block_shuffles, deep_shuffle_count> gather_deep_shuffles() {
+    std::array<block_shuffles, deep_shuffle_count> shuffles{};
     std::size_t made = 0;
     for (const block_plan& plan : deep_plans) {
-        if (plan.move.falls_back == 0) {
+        if (plan.effect.falls_back == 0) {
             shuffles[made++] = plan.shuffles;
         }
     }
     return shuffles;
 }
 
-// The number of each pattern of the twelve innermost marks (that of deep_pattern), by the marks
-// themselves, the innermost's in bit lanes_of_waiting - 1.
+// The number of each pattern of the top twelve marks (that of deep_pattern), by the marks
+// themselves, the top's in bit operators_in_vector - 1.
 constexpr std::array<std::uint16_t, pattern_values> deep_pattern_numbers = [] {
     std::array<std::uint16_t, pattern_values> numbers{};
     for (std::size_t number = 0; number < deep_pattern_count; ++number) {
@@ -335,59 +334,62 @@ constexpr std::array<std::uint16_t, pattern_values> deep_pattern_numbers = [] {
     for (std::size_t marks = 0; marks < pattern_values; ++marks) {
         by_marks[marks] = numbers[deep_pattern(std::uint64_t{marks}
                                                << (std::numeric_limits<std::uint64_t>::digits -
-                                                   lanes_of_waiting))];
+                                                   operators_in_vector))];
     }
     return by_marks;
 }();
 
-// The first key's moves, each that falls back with its row of deep_moves, numbered in turn.
-constexpr std::array<first_key_move, key_count> number_rows() {
-    std::array<first_key_move, key_count> moves = part_of<first_key_move>(
-        plans, [](const block_plan& plan) { return first_key_move{plan.move}; });
+// The first key's effects, each that falls back with its row of deep_effects, numbered in turn.
+constexpr std::array<first_key_effect, key_count> number_rows() {
+    std::array<first_key_effect, key_count> effects = part_of<first_key_effect>(
+        plans, [](const block_plan& plan) { return first_key_effect{plan.effect}; });
     std::size_t rows = 0;
-    for (first_key_move& move : moves) {
-        if (move.falls_back != 0) {
-            move.deep_row = static_cast<std::uint16_t>(rows++);
+    for (first_key_effect& effect : effects) {
+        if (effect.falls_back != 0) {
+            effect.deep_row = static_cast<std::uint16_t>(rows++);
         }
     }
-    return moves;
+    return effects;
 }
 
 }  // namespace
 
-constexpr std::array<first_key_move, key_count> first_key_moves = number_rows();
-static_assert(std::all_of(first_key_moves.begin(), first_key_moves.end(),
-                          [](const first_key_move& move) { return move.popped <= most_popped; }));
-// The deep_rows of block_plans.hpp, which sizes its table of deep moves.
-static_assert(std::count_if(first_key_moves.begin(), first_key_moves.end(),
-                            [](const first_key_move& move) { return move.falls_back != 0; }) ==
-                  deep_rows,
-              "deep_rows (block_plans.hpp) must be the number of first keys that fall back");
-constexpr std::array<first_key_shuffles, key_count> first_key_shuffle_plans =
-    part_of<first_key_shuffles>(
-        plans, [](const block_plan& plan) { return first_key_shuffles{plan.shuffles}; });
+constexpr std::array<first_key_effect, key_count> first_key_effects = number_rows();
+static_assert(std::all_of(first_key_effects.begin(), first_key_effects.end(),
+                          [](const first_key_effect& effect) {
+                              return effect.popped <= most_popped;
+                          }));
+// The deep_rows of block_tables.hpp, which sizes its table of deep effects.
+static_assert(std::count_if(first_key_effects.begin(), first_key_effects.end(),
+                            [](const first_key_effect& effect) {
+                                return effect.falls_back != 0;
+                            }) == deep_rows,
+              "deep_rows (block_tables.hpp) must be the number of first keys that fall back");
+constexpr std::array<cache_line_shuffles, key_count> first_key_shuffles =
+    part_of<cache_line_shuffles>(
+        plans, [](const block_plan& plan) { return cache_line_shuffles{plan.shuffles}; });
 
-// Row by row, for each first key that falls back, its deep moves by the marks past the key: the
-// twelve marks are the key's and those, and their pattern's move is the pattern key's.
-constexpr std::array<deep_move, deep_move_count> deep_moves = [] {
-    std::array<deep_move, deep_move_count> moves{};
+// Row by row, for each first key that falls back, its deep effects by the marks past the key: the
+// twelve marks are the key's and those, and their pattern's effect is the pattern key's.
+constexpr std::array<deep_effect, deep_effect_count> deep_effects = [] {
+    std::array<deep_effect, deep_effect_count> effects{};
     for (std::size_t key = 0; key < key_count; ++key) {
-        const first_key_move& move = first_key_moves[key];
-        if (move.falls_back == 0) {
+        const first_key_effect& effect = first_key_effects[key];
+        if (effect.falls_back == 0) {
             continue;
         }
         const std::size_t operator_bits = key & ((1U << block) - 1);
         const std::size_t key_marks = key >> block;
         for (std::size_t past = 0; past < (std::size_t{1} << marks_past_key); ++past) {
             const std::size_t marks = (key_marks << marks_past_key) | past;
-            moves[(std::size_t{move.deep_row} << marks_past_key) | past] =
-                deep_moves_by_pattern_key[(std::size_t{deep_pattern_numbers[marks]} << block) |
-                                          operator_bits];
+            effects[(std::size_t{effect.deep_row} << marks_past_key) | past] =
+                deep_effects_by_pattern_key[(std::size_t{deep_pattern_numbers[marks]} << block) |
+                                            operator_bits];
         }
     }
-    return moves;
+    return effects;
 }();
-constexpr std::array<block_shuffles, deep_plan_count> deep_shuffle_plans = gather_deep_shuffles();
+constexpr std::array<block_shuffles, deep_shuffle_count> deep_shuffles = gather_deep_shuffles();
 
 }  // namespace postfix_to_prefix::detail
 
