@@ -14,14 +14,7 @@
 #include "oracles.hpp"
 #include "scans/block_kernel.hpp"
 #include "scans/block_tables.hpp"
-#include "scans/processor.hpp"
 #include "scans/scan_state.hpp"
-
-// The lookup tables, built here where the library has none (no vector kernel in this build).
-#if !defined(POSTFIX_TO_PREFIX_BLOCK_KERNELS) || !defined(POSTFIX_TO_PREFIX_VECTOR_KERNEL)
-#define POSTFIX_TO_PREFIX_PLANS_FOR_GENERIC_KERNEL 1
-#include "scans/block_tables.cpp"  // NOLINT(bugprone-suspicious-include): the tables' one definition
-#endif
 
 namespace postfix_to_prefix::detail {
 namespace {

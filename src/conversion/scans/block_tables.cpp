@@ -3,11 +3,7 @@
 // The planner: the plans, worked out at compile time by running the one-symbol step on lanes
 // instead of bytes, and laid out as the block kernels' lookup tables.
 
-#include "scans/processor.hpp"
-
-// Built where a vector kernel reads the tables, and for the generic kernel of the tests, which
-// builds this file itself where the library has no vector kernel.
-#if defined(POSTFIX_TO_PREFIX_VECTOR_KERNEL) || defined(POSTFIX_TO_PREFIX_PLANS_FOR_GENERIC_KERNEL)
+#include "scans/block_tables.hpp"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +13,6 @@
 #include <limits>
 #include <utility>
 
-#include "scans/block_tables.hpp"
 #include "scans/scan_state.hpp"
 
 namespace postfix_to_prefix::detail {
@@ -392,5 +387,3 @@ constexpr std::array<deep_effect, deep_effect_count> deep_effects = [] {
 constexpr std::array<block_shuffles, deep_shuffle_count> deep_shuffles = gather_deep_shuffles();
 
 }  // namespace postfix_to_prefix::detail
-
-#endif
