@@ -16,12 +16,12 @@ constexpr std::array scans = {
 #if defined(POSTFIX_TO_PREFIX_AVX512_KERNEL)
     scan_entry{"avx512", scan_kind::blocks, scan_blocks_avx512, processor_has_avx512_vbmi2},
 #endif
-#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+#if defined(POSTFIX_TO_PREFIX_X86_64_SCANS)
     scan_entry{"ssse3", scan_kind::blocks, scan_blocks_ssse3, processor_has_ssse3},
     scan_entry{"avx2 chain", scan_kind::chain, scan_chains_avx2, processor_has_avx2},
     scan_entry{"ssse3 chain", scan_kind::chain, scan_chains_ssse3, processor_has_ssse3},
 #endif
-#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+#if defined(POSTFIX_TO_PREFIX_AARCH64_SCANS)
     scan_entry{"neon", scan_kind::blocks, scan_blocks_neon, on_every_processor},
     scan_entry{"neon chain", scan_kind::chain, scan_chains_neon, on_every_processor},
 #endif

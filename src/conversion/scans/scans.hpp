@@ -44,7 +44,7 @@ std::span<const scan_entry> scans_in_build() noexcept;
 bool scan_bytes(scan_state& scan, std::size_t stop) noexcept;
 
 // The vector scans, each where this build has its processor family (processor.hpp).
-#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+#if defined(POSTFIX_TO_PREFIX_X86_64_SCANS)
 // x86-64 (x86/): the SSSE3 kernel, the chain scans of 32 and 64 bytes, and what the processor
 // has (processor_x86.cpp), which the first x86-64 processors lack.
 bool scan_blocks_ssse3(scan_state& scan, std::size_t stop) noexcept;
@@ -60,7 +60,7 @@ bool processor_has_avx2() noexcept;
 bool scan_blocks_avx512(scan_state& scan, std::size_t stop) noexcept;
 bool processor_has_avx512_vbmi2() noexcept;
 #endif
-#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+#if defined(POSTFIX_TO_PREFIX_AARCH64_SCANS)
 // AArch64 (arm/), which has NEON everywhere.
 bool scan_blocks_neon(scan_state& scan, std::size_t stop) noexcept;
 bool scan_chains_neon(scan_state& scan, std::size_t stop) noexcept;

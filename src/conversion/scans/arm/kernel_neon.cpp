@@ -7,7 +7,7 @@
 
 #include "scans/processor.hpp"
 
-#if defined(POSTFIX_TO_PREFIX_NEON_KERNEL)
+#if defined(POSTFIX_TO_PREFIX_AARCH64_SCANS)
 
 #include <arm_neon.h>
 

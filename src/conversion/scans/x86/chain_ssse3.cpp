@@ -6,7 +6,7 @@
 
 #include "scans/processor.hpp"
 
-#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+#if defined(POSTFIX_TO_PREFIX_X86_64_SCANS)
 
 #include <tmmintrin.h>
 

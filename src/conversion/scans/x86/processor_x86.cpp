@@ -7,7 +7,7 @@
 #include "scans/processor.hpp"
 #include "scans/scans.hpp"
 
-#if defined(POSTFIX_TO_PREFIX_SSSE3_KERNEL)
+#if defined(POSTFIX_TO_PREFIX_X86_64_SCANS)
 
 // CPUID, unless the whole build may use what is asked for.
 #if !defined(__SSSE3__) || !defined(__AVX2__) || defined(POSTFIX_TO_PREFIX_AVX512_KERNEL)
