@@ -92,12 +92,12 @@ inline scan_state start_scan(const char* input, std::size_t length, char* result
     return scan;
 }
 
-// The step that takes one byte, written once for the stacks that it runs on: the block kernels'
+// The one-symbol step, written once for the stacks that it runs on: the block kernels' single
 // bytes and the reference scan, on the stack in memory (stack_in_memory), and the planner's, on
-// lanes (block_tables.cpp), which works out at compile time what four bytes come to. The
-// byte scan has it written out, with the top of the stack in a register (byte_scan.cpp), and so
-// has the driver its completions past the window (region_driver.cpp): shared, they measured
-// slower.
+// lanes (block_tables.cpp), which works out at compile time what four bytes come to. The byte
+// scan has it written out, with the top of the stack in a register (byte_scan.cpp), and so has
+// the driver its completions past the window (region_driver.cpp): both were slower through the
+// template (docs/performance-history.md).
 //
 // Read from the back, a postfix expression names each operator first, then its right-hand
 // operand, then its left-hand one: the mirror image of prefix order. So an operand is written as
