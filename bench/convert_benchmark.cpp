@@ -7,8 +7,8 @@
 // processor's fastest kernel (fastest_kernel) and with the generic one (generic_kernel), and the
 // driver taking every region by each chain scan that the processor runs (chain_scan, the fastest
 // first, chain_scan_second the other); of the reference scan that the tests hold the scans to
-// (reference_scan); of compact_operators, the stack of spilled operators (spilled_operators); of the
-// stack-of-strings model, whose time grows with the square of the length, up to 256 KiB; and of
+// (reference_scan); of compact_operators, the stack of spilled operators (spilled_operators); of
+// the stack-of-strings model, whose time grows with the square of the length, up to 256 KiB; and of
 // try_convert_to_prefix on short expressions, converted and rejected, beside convert_to_prefix's
 // rejection thrown and caught.
 
@@ -200,7 +200,9 @@ void spilled_operators(benchmark::State& state, bool operators_take_turns) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(spilled_operators, alike, false)->Arg(16 * kib * kib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(spilled_operators, alike, false)
+    ->Arg(16 * kib * kib)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(spilled_operators, taking_turns, true)
     ->Arg(16 * kib * kib)
     ->Unit(benchmark::kMillisecond);

@@ -35,7 +35,7 @@ bool any_marked(const std::uint8_t* operators) noexcept {
 // A batch of operators, as a right-deep chain begins with from the back, pushed at once: the first
 // read ends on top.
 void push_batch(const char* batch_from, std::uint8_t* stack, std::size_t& depth,
-              unsigned& top) noexcept {
+                unsigned& top) noexcept {
     stack[depth] = static_cast<std::uint8_t>(top);
     for (std::size_t i = 1; i < batch; ++i) {
         stack[depth + i] = static_cast<std::uint8_t>(batch_from[batch - i]);
@@ -48,7 +48,7 @@ void push_batch(const char* batch_from, std::uint8_t* stack, std::size_t& depth,
 // chain is, written at once: each operand completes the top and marks the next, so the batch is
 // written as its operands and those operators in turn, the top in front.
 void write_batch(const char* batch_from, std::uint8_t* stack, std::size_t& depth, unsigned& top,
-               char*& written_from) noexcept {
+                 char*& written_from) noexcept {
     // Taken out first: written in place, the result may reach into the batch.
     std::array<char, batch> operands{};
     std::memcpy(operands.data(), batch_from, batch);
@@ -65,13 +65,15 @@ void write_batch(const char* batch_from, std::uint8_t* stack, std::size_t& depth
 
 // Takes the batches that start at `unread`, of operators or of operands, one at a time.
 void take_batches(const char* input, std::size_t stop, std::uint8_t* stack, std::size_t& unread,
-               std::size_t& depth, unsigned& top, char*& written_from) noexcept {
+                  std::size_t& depth, unsigned& top, char*& written_from) noexcept {
     // Both ends of a batch are of one kind; on a left-deep chain, never.
-    if (unread - stop < batch || is_operator(input[unread - 1]) != is_operator(input[unread - batch])) {
+    if (unread - stop < batch ||
+        is_operator(input[unread - 1]) != is_operator(input[unread - batch])) {
         return;
     }
     if (is_operator(input[unread - 1])) {
-        while (unread - stop >= batch && operators_in_batch<batch>(input + unread - batch) == batch) {
+        while (unread - stop >= batch &&
+               operators_in_batch<batch>(input + unread - batch) == batch) {
             push_batch(input + unread - batch, stack, depth, top);
             unread -= batch;
         }
