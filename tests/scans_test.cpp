@@ -201,6 +201,19 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScansAgree,
 TEST(ScansAgree, OnStacksDeeperThanTheWindow) {
     const std::string right_deep = right_deep_chain(3 * stack_window);
     const std::string left_deep = left_deep_chain(3 * stack_window, "+");
+    // Read from the back: operators marked and unmarked in turn, deeper than the window, then
+    // marked ones over them, then the operands that complete them all. The completion past the
+    // window meets the spilled operators eight at a time where all eight are marked, and must
+    // stop at the first unmarked.
+    std::string in_turn_under_marked;
+    for (std::size_t i = 0; i < 40'000; ++i) {
+        in_turn_under_marked += "+-x";
+    }
+    for (std::size_t i = 0; i < 70'000; ++i) {
+        in_turn_under_marked += "*y";
+    }
+    in_turn_under_marked.append(40'001, 'b');
+    std::reverse(in_turn_under_marked.begin(), in_turn_under_marked.end());
     for (const auto& [name, postfix_expr] : {
              std::pair<std::string, std::string>{"operators only",
                                                  std::string(3 * stack_window, '^')},
@@ -208,6 +221,8 @@ TEST(ScansAgree, OnStacksDeeperThanTheWindow) {
              {"surplus in front of a left-deep chain", "x" + left_deep},
              {"a right-deep chain an operand short", right_deep.substr(1)},
              {"a left-deep chain an operand short", left_deep.substr(1)},
+             {"operators marked and unmarked in turn, spilled under marked ones",
+              in_turn_under_marked},
          }) {
         ASSERT_TRUE(scans_agree(postfix_expr)) << name;
     }
@@ -407,6 +422,15 @@ TEST(ChainScans, TheLibraryRunsTheFirstChainScanChecked) {
     const std::vector<named_scan> chains = chain_scans_to_check();
     EXPECT_EQ(postfix_to_prefix::detail::fastest_scans().chain,
               chains.empty() ? postfix_to_prefix::detail::scan_bytes : chains.front().scan);
+    // The list's order is the order of speed: of the chain scans that this processor runs, the
+    // first by speed is listed first.
+    for (const std::string_view fastest : {"avx2 chain", "ssse3 chain", "neon chain"}) {
+        if (std::any_of(chains.begin(), chains.end(),
+                        [&](const named_scan& chain) { return chain.name == fastest; })) {
+            EXPECT_EQ(chains.front().name, fastest);
+            break;
+        }
+    }
 }
 
 // The 64-byte kernel's copies that this build has and this processor runs: the native one where
