@@ -110,7 +110,7 @@ void every_region_by_kernel(benchmark::State& state, const std::string& shape,
             [&kernel](const char* input, std::size_t length, char* result_end) {
                 return postfix_to_prefix::detail::convert_by_kernel(
                     kernel.scan, input, length, result_end,
-                    postfix_to_prefix::detail::region_policy::blocks);
+                    postfix_to_prefix::detail::region_policy::every_region);
             },
             postfix_expr);
     });
@@ -153,7 +153,7 @@ void chain_scan_by_index(benchmark::State& state, const std::string& shape, std:
             [&chain](const char* input, std::size_t length, char* result_end) {
                 return postfix_to_prefix::detail::convert_by_chain_scan(
                     chain.scan, input, length, result_end,
-                    postfix_to_prefix::detail::region_policy::blocks);
+                    postfix_to_prefix::detail::region_policy::every_region);
             },
             postfix_expr);
     });

@@ -222,7 +222,7 @@ inline void check_everything(const std::string& postfix_expr, const model_outcom
                    [&kernel](const char* input, std::size_t length, char* result_end) {
                        return postfix_to_prefix::detail::convert_by_kernel(
                            kernel.scan, input, length, result_end,
-                           postfix_to_prefix::detail::region_policy::blocks);
+                           postfix_to_prefix::detail::region_policy::every_region);
                    });
     }
     // Each chain scan, fast on every input, on every region, and in turn with the first kernel and
@@ -230,8 +230,8 @@ inline void check_everything(const std::string& postfix_expr, const model_outcom
     for (const postfix_to_prefix::detail::named_scan& chain :
          postfix_to_prefix::detail::chain_scans_to_check()) {
         for (const postfix_to_prefix::detail::region_policy policy :
-             {postfix_to_prefix::detail::region_policy::blocks,
-              postfix_to_prefix::detail::region_policy::alternate}) {
+             {postfix_to_prefix::detail::region_policy::every_region,
+              postfix_to_prefix::detail::region_policy::in_turn}) {
             check_scan(postfix_expr, expected,
                        [&chain, policy](const char* input, std::size_t length, char* result_end) {
                            return postfix_to_prefix::detail::convert_by_chain_scan(

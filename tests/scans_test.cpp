@@ -85,7 +85,7 @@ scan_outcome in_place(const Scan& scan, const std::string& postfix_expr) {
 testing::AssertionResult kernel_agrees(const named_scan& kernel, const std::string& postfix_expr,
                                        const scan_outcome& expected) {
     for (const region_policy policy :
-         {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
+         {region_policy::as_library, region_policy::every_region, region_policy::in_turn}) {
         const auto scan = [&kernel, policy](const char* input, std::size_t length,
                                             char* result_end) {
             return convert_by_kernel(kernel.scan, input, length, result_end, policy);
@@ -120,7 +120,7 @@ testing::AssertionResult scans_agree(const std::string& postfix_expr) {
     }
     for (const named_scan& chain : chain_scans_to_check()) {
         for (const region_policy policy :
-             {region_policy::as_library, region_policy::blocks, region_policy::alternate}) {
+             {region_policy::as_library, region_policy::every_region, region_policy::in_turn}) {
             if (!agrees([&chain, policy](const char* input, std::size_t length, char* result_end) {
                     return convert_by_chain_scan(chain.scan, input, length, result_end, policy);
                 })) {
@@ -592,7 +592,7 @@ std::string region_of(std::string_view shape, std::size_t length) {
     return expression.substr(expression.size() - length);
 }
 
-TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainOrABalancedTreeThroughout) {
+TEST(RegionChoice, SuitsBytesOnlyWhereItLooksLikeAChainOrABalancedTreeThroughout) {
     const std::string operators(region_length, '*');
     const std::string chain = region_of("left-deep", region_length);
     // A tree in the middle of a chain, longer than the distance between two samples.
@@ -628,7 +628,7 @@ TEST(ScanChooser, GivesBytesOnlyWhatLooksLikeAChainOrABalancedTreeThroughout) {
 
 // A chain scan takes what looks like a chain throughout; what else suits bytes stays with them, and
 // the rest goes to a block kernel.
-TEST(ScanChooser, GivesAChainScanWhatLooksLikeAChainThroughout) {
+TEST(RegionChoice, GivesAChainScanWhatLooksLikeAChainThroughout) {
     using postfix_to_prefix::detail::scan_kind;
     const std::string chain = region_of("right-deep", region_length);
     struct chooser_case {
@@ -664,7 +664,7 @@ bool stand_in_chain(postfix_to_prefix::detail::scan_state& /*scan*/,
 
 // The library's choice hands each region the scan of its kind from the set; a set with the byte
 // scan alone gives it every region, the random tree's too.
-TEST(ScanChooser, HandsEachRegionTheScanOfItsKindFromTheSet) {
+TEST(RegionChoice, HandsEachRegionTheScanOfItsKindFromTheSet) {
     using postfix_to_prefix::detail::choose_scan;
     using postfix_to_prefix::detail::scan_bytes;
     using postfix_to_prefix::detail::scan_set;

@@ -29,7 +29,7 @@ region_chooser every_region_by(scan_function scan) {
 }
 
 // The given scans in turn, region after region, the first first.
-region_chooser in_turn(std::vector<scan_function> scans) {
+region_chooser scans_in_turn(std::vector<scan_function> scans) {
     return [scans = std::move(scans), next = std::size_t{0}](const char* /*region*/,
                                                              std::size_t /*length*/) mutable {
         const scan_function scan = scans[next];
@@ -62,10 +62,11 @@ std::optional<std::size_t> convert_by_kernel(scan_function kernel, const char* i
                                              std::size_t length, char* result_end,
                                              region_policy policy) {
     switch (policy) {
-        case region_policy::blocks:
+        case region_policy::every_region:
             return convert_in_regions(input, length, result_end, every_region_by(kernel));
-        case region_policy::alternate:
-            return convert_in_regions(input, length, result_end, in_turn({kernel, scan_bytes}));
+        case region_policy::in_turn:
+            return convert_in_regions(input, length, result_end,
+                                      scans_in_turn({kernel, scan_bytes}));
         case region_policy::as_library:
             break;
     }
@@ -79,11 +80,11 @@ std::optional<std::size_t> convert_by_chain_scan(scan_function chain, const char
                                                  region_policy policy) {
     const scan_function kernel = kernels_to_check().front().scan;
     switch (policy) {
-        case region_policy::blocks:
+        case region_policy::every_region:
             return convert_in_regions(input, length, result_end, every_region_by(chain));
-        case region_policy::alternate:
+        case region_policy::in_turn:
             return convert_in_regions(input, length, result_end,
-                                      in_turn({chain, kernel, scan_bytes}));
+                                      scans_in_turn({chain, kernel, scan_bytes}));
         case region_policy::as_library:
             break;
     }

@@ -46,9 +46,9 @@ struct named_scan {
 std::vector<named_scan> kernels_to_check();
 
 // How the driver takes the expression's regions: as the library chooses (`as_library`); every
-// region by the scan given (`blocks`); or by the scans in turn (`alternate`), so that the tests
+// region by the scan given (`every_region`); or by the scans in turn (`in_turn`), so that the tests
 // follow the stack handed from each to each.
-enum class region_policy { as_library, blocks, alternate };
+enum class region_policy { as_library, every_region, in_turn };
 
 // The driver with the given block kernel, taking the regions as the policy says: as the library
 // chooses between that kernel and the byte scan, or by the kernel and by bytes in turn.
