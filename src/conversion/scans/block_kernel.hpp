@@ -179,8 +179,8 @@ inline void follow_marks(std::uint64_t& marks, unsigned& marks_known, std::size_
 }
 
 // One call of a block kernel: input[stop, unread) taken block by block, in series of blocks, and
-// byte by byte where the stack is too shallow for blocks or a block's plan falls back. Its member
-// functions, each below by name:
+// byte by byte where the stack is too shallow for blocks or a block's plan leaves it undecided. Its
+// member functions, each below by name:
 // - take_byte: one byte, as the byte scan takes it;
 // - take_series: blocks one after another, each by its plan, while the span's flags last, the
 //   stack is deep enough and the carried operators stay in the vector;
@@ -227,8 +227,8 @@ class block_kernel {
   private:
     // One byte as the byte scan takes it, on the stack in memory; true once the last
     // sub-expression is complete. Inline rather than a call of scan_bytes, whose state would
-    // have to be stored and loaded again around every block that falls back. The marks follow
-    // it, so that after a block that falls back they need loading again only when too few are
+    // have to be stored and loaded again around every block left undecided. The marks follow
+    // it, so that after a block left undecided they need loading again only when too few are
     // left.
     bool take_byte(char symbol) noexcept {
         const std::size_t before = depth_;
@@ -254,12 +254,12 @@ class block_kernel {
             const std::size_t key = first_key();
             const vector bytes = Lanes::load_block(input_ + unread_ - block);
             const first_key_effect& effect = first_key_effects[key];
-            if (effect.falls_back == 0) {
+            if (effect.undecided == 0) {
                 take_block(bytes, effect, first_key_shuffles[key]);
                 continue;
             }
             const deep_effect& deep = deep_effect_of(effect);
-            if (deep.falls_back != 0) {
+            if (deep.undecided != 0) {
                 return take_block_by_bytes();
             }
             take_block(bytes, deep, deep_shuffles[deep.shuffles_index]);
@@ -278,7 +278,7 @@ class block_kernel {
                                    << block;
     }
 
-    // For a first key that falls back: the deep effect in its row by the marks past the key, which
+    // For an undecided first key: the deep effect in its row by the marks past the key, which
     // needs the marks of all that the vector holds.
     const deep_effect& deep_effect_of(const first_key_effect& effect) noexcept {
         know_marks(operators_in_vector);

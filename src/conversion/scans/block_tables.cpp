@@ -45,7 +45,7 @@ constexpr std::size_t deep_pattern_count = [] {
 }();
 
 // The pattern keys, the pattern's number times 2^block plus the operator bits, in whole parts of
-// the planner's work (keys_a_part, below); the keys past the patterns fall back.
+// the planner's work (keys_a_part, below); the keys past the patterns leave their block undecided.
 constexpr std::size_t keys_a_part = 256;
 constexpr std::size_t pattern_key_count =
     ((deep_pattern_count << block) + keys_a_part - 1) / keys_a_part * keys_a_part;
@@ -189,7 +189,7 @@ constexpr block_plan plan_block(unsigned operator_bits, lane_stack stack, bool m
     while (left_from_before < depth && !entries[left_from_before].from_block) {
         ++left_from_before;
     }
-    effect.falls_back = 0;
+    effect.undecided = 0;
     effect.written = static_cast<std::uint8_t>(written_count);
     effect.popped = static_cast<std::uint8_t>(operators_in_vector - left_from_before);
     effect.pushed = static_cast<std::uint8_t>(depth - left_from_before);
@@ -230,7 +230,7 @@ constexpr block_plan plan_of_pattern_key(std::size_t key) {
         operator_bits |
         (std::size_t{deep_pattern_of[key >> block]} >> (operators_in_vector - known_operators))
             << block;
-    if (plan_of_key(first_key).effect.falls_back == 0) {
+    if (plan_of_key(first_key).effect.undecided == 0) {
         return {};
     }
     return plan_block(key & ((1U << block) - 1), stack_of_pattern_key(key), true);
@@ -276,7 +276,7 @@ constexpr std::array<block_plan, pattern_key_count> deep_plans =
 
 // The deep_shuffle_count of block_tables.hpp, which sizes its table of deep shuffles.
 static_assert(std::count_if(deep_plans.begin(), deep_plans.end(),
-                            [](const block_plan& plan) { return plan.effect.falls_back == 0; }) ==
+                            [](const block_plan& plan) { return plan.effect.undecided == 0; }) ==
                   deep_shuffle_count,
               "deep_shuffle_count (block_tables.hpp) must be the number of deep plans made");
 
@@ -290,13 +290,13 @@ constexpr std::array<Part, count> part_of(const std::array<block_plan, count>& a
     return table;
 }
 
-// The deep effects by pattern key, each that does not fall back with its shuffles numbered in turn.
+// The deep effects by pattern key, each that decides its block with its shuffles numbered in turn.
 constexpr std::array<deep_effect, pattern_key_count> deep_effects_by_pattern_key = [] {
     std::array<deep_effect, pattern_key_count> effects{};
     std::size_t made = 0;
     for (std::size_t key = 0; key < pattern_key_count; ++key) {
         effects[key] = deep_effect{deep_plans[key].effect};
-        if (effects[key].falls_back == 0) {
+        if (effects[key].undecided == 0) {
             effects[key].shuffles_index = static_cast<std::uint16_t>(made++);
         }
     }
@@ -304,14 +304,14 @@ constexpr std::array<deep_effect, pattern_key_count> deep_effects_by_pattern_key
 }();
 static_assert(std::all_of(deep_effects_by_pattern_key.begin(), deep_effects_by_pattern_key.end(),
                           [](const deep_effect& effect) {
-                              return effect.falls_back != 0 || effect.popped < operators_in_vector;
+                              return effect.undecided != 0 || effect.popped < operators_in_vector;
                           }));
 
 constexpr std::array<block_shuffles, deep_shuffle_count> gather_deep_shuffles() {
     std::array<block_shuffles, deep_shuffle_count> shuffles{};
     std::size_t made = 0;
     for (const block_plan& plan : deep_plans) {
-        if (plan.effect.falls_back == 0) {
+        if (plan.effect.undecided == 0) {
             shuffles[made++] = plan.shuffles;
         }
     }
@@ -334,13 +334,13 @@ constexpr std::array<std::uint16_t, pattern_values> deep_pattern_numbers = [] {
     return by_marks;
 }();
 
-// The first key's effects, each that falls back with its row of deep_effects, numbered in turn.
+// The first key's effects, each undecided one with its row of deep_effects, numbered in turn.
 constexpr std::array<first_key_effect, key_count> number_rows() {
     std::array<first_key_effect, key_count> effects = part_of<first_key_effect>(
         plans, [](const block_plan& plan) { return first_key_effect{plan.effect}; });
     std::size_t rows = 0;
     for (first_key_effect& effect : effects) {
-        if (effect.falls_back != 0) {
+        if (effect.undecided != 0) {
             effect.deep_row = static_cast<std::uint16_t>(rows++);
         }
     }
@@ -356,21 +356,20 @@ static_assert(std::all_of(first_key_effects.begin(), first_key_effects.end(),
                           }));
 // The deep_rows of block_tables.hpp, which sizes its table of deep effects.
 static_assert(std::count_if(first_key_effects.begin(), first_key_effects.end(),
-                            [](const first_key_effect& effect) {
-                                return effect.falls_back != 0;
-                            }) == deep_rows,
-              "deep_rows (block_tables.hpp) must be the number of first keys that fall back");
+                            [](const first_key_effect& effect) { return effect.undecided != 0; }) ==
+                  deep_rows,
+              "deep_rows (block_tables.hpp) must be the number of undecided first keys");
 constexpr std::array<cache_line_shuffles, key_count> first_key_shuffles =
     part_of<cache_line_shuffles>(
         plans, [](const block_plan& plan) { return cache_line_shuffles{plan.shuffles}; });
 
-// Row by row, for each first key that falls back, its deep effects by the marks past the key: the
+// Row by row, for each undecided first key, its deep effects by the marks past the key: the
 // twelve marks are the key's and those, and their pattern's effect is the pattern key's.
 constexpr std::array<deep_effect, deep_effect_count> deep_effects = [] {
     std::array<deep_effect, deep_effect_count> effects{};
     for (std::size_t key = 0; key < key_count; ++key) {
         const first_key_effect& effect = first_key_effects[key];
-        if (effect.falls_back == 0) {
+        if (effect.undecided == 0) {
             continue;
         }
         const std::size_t operator_bits = key & ((1U << block) - 1);

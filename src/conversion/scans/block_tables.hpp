@@ -94,7 +94,7 @@ struct block_effect {
     // the stack's in the highest bit) once shifted: those of the operators it pushes, and that of
     // the new top left from before.
     std::uint16_t marks_set = 0;  // marks_set_bits
-    std::uint8_t falls_back = 1;  // the key does not decide the outcome (below)
+    std::uint8_t undecided = 1;   // the key does not decide the outcome (below)
     std::uint8_t written = 0;     // bytes written to the result
     std::uint8_t popped = 0;      // operators of the stack before the block that it writes out
     std::uint8_t pushed = 0;      // operators of the block left on the stack after it
@@ -103,16 +103,16 @@ struct block_effect {
 static_assert(std::numeric_limits<decltype(block_effect::marks_set)>::digits == marks_set_bits);
 
 // The first key's effect. Key bits 0-3: which bytes of the block are operators; bit 4 + 6 - k:
-// whether the k-th operator from the top of the stack is marked. A first key that falls back has
+// whether the k-th operator from the top of the stack is marked. An undecided first key has
 // a row of deep effects (below).
 struct alignas(8) first_key_effect : block_effect {
-    std::uint16_t deep_row = 0;  // for a key that falls back: its row of deep_effects
+    std::uint16_t deep_row = 0;  // for an undecided key: its row of deep_effects
 };
 
-// A deep effect. One that does not fall back has a plan of its own, its shuffles in
-// deep_shuffles; one that falls back goes byte by byte.
+// A deep effect. One that decides its block has a plan of its own, its shuffles in
+// deep_shuffles; an undecided one goes byte by byte.
 struct alignas(8) deep_effect : block_effect {
-    std::uint16_t shuffles_index = 0;  // for an effect that does not fall back: in deep_shuffles
+    std::uint16_t shuffles_index = 0;  // for an effect that decides its block: in deep_shuffles
 };
 
 // The block's shuffles of the vector described above.
@@ -144,7 +144,7 @@ POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<cache_line_shuffles, key
 // The deep key, for a block that the first key leaves undecided: one that pops past the known
 // marks, or more than the five loaded from below make up for. It adds the marks of the seventh to
 // the twelfth from the top (in the kernel's marks, the bits under the key's), and the deep effects
-// are looked up by the first key's row and those marks: each first key that falls back has a row
+// are looked up by the first key's row and those marks: each undecided first key has a row
 // of its own, with an effect for each of their values. So a deep effect is one load after the
 // first key's, which holds its row. A deep plan may pop more than the vector can make up for from
 // below: then it carries only the new top and what it pushes, which is all that the kernel
@@ -152,7 +152,7 @@ POSTFIX_TO_PREFIX_LIBRARY_LOCAL extern const std::array<cache_line_shuffles, key
 // key does not decide either goes byte by byte.
 //
 // The lengths of the deep tables are what the planner counts (block_tables.cpp, which tests them
-// at compile time): the first keys that fall back, and the deep plans that do not.
+// at compile time): the undecided first keys, and the deep plans that decide their block.
 inline constexpr std::size_t deep_rows = 96;
 inline constexpr std::size_t deep_shuffle_count = 2448;
 inline constexpr unsigned marks_past_key = operators_in_vector - known_operators;
