@@ -111,7 +111,7 @@ std::uint64_t reversed(std::uint64_t mask) noexcept {
 }
 
 // What a block comes to, from its 64 bytes alone.
-struct block_plan {
+struct wide_block_plan {
     // The block's own symbols, in prefix order: its operands, each after the operators that
     // complete on it inside the block, the outermost in the expression first.
     __m512i own;
@@ -249,7 +249,7 @@ planned_vectors least_heights_after(const planned_vectors& after, std::size_t co
 // Plans `count` blocks, block b the one that ends 64 * b bytes before `end`, each from its bytes
 // alone, into plans[0, count).
 void plan_blocks(const char* end, std::size_t count,
-                 std::array<block_plan, planned_ahead>& plans) noexcept {
+                 std::array<wide_block_plan, planned_ahead>& plans) noexcept {
     planned_vectors bytes{};
     planned_masks operators{};
     planned_masks operands{};
@@ -281,7 +281,7 @@ void plan_blocks(const char* end, std::size_t count,
     const planned_vectors least_after = least_heights_after(after, count);
 
     for (std::size_t b = 0; b < count; ++b) {
-        block_plan& plan = plans[b];
+        wide_block_plan& plan = plans[b];
         plan.own = permuted(bytes.of[b], order.of[b]);
         plan.own_count = static_cast<unsigned>(std::popcount(own[b]));
 
@@ -353,7 +353,7 @@ __m512i top_of_stack(const kernel_state& state) noexcept {
 // Takes the block that ends at `unread` by its plan, unless it completes the whole expression or
 // pops more than the top 63 operators of the stack. False when it does not take the block, which
 // then goes byte by byte.
-bool take_block(kernel_state& state, const block_plan& plan) noexcept {
+bool take_block(kernel_state& state, const wide_block_plan& plan) noexcept {
     const unsigned levels = plan.levels_completed;
     unsigned completed = 0;  // operators popped from the stack
     __m512i completed_operators = _mm512_setzero_si512();
@@ -425,7 +425,7 @@ bool take_block(kernel_state& state, const block_plan& plan) noexcept {
 bool scan_blocks(scan_state& scan, std::size_t stop) noexcept {
     kernel_state state{scan.input, scan.stack, scan.unread, scan.depth, scan.written_from};
     bool complete = false;
-    std::array<block_plan, planned_ahead> plans{};
+    std::array<wide_block_plan, planned_ahead> plans{};
     while (!complete && state.unread - stop >= lanes) {
         const std::size_t planned = std::min((state.unread - stop) / lanes, planned_ahead);
         plan_blocks(state.input + state.unread, planned, plans);
