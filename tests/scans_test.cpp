@@ -257,9 +257,9 @@ std::string random_sequences(std::mt19937_64& engine, std::size_t length) {
 
 // Operators and operands in long sequences, which the byte scan takes many at a time: chains
 // whose sequences end on either side of the 64 bytes taken at once, of the 1 KiB after which it
-// looks again, and of a region's and the window's edges; and, further down, random long and
-// short sequences, whose long sequences of operands meet marked operators under the top at every
-// depth, which the chains alone never show.
+// looks again, and of a region's and the window's edges. (OnRandomSequencesOfOperatorsAndOfOperands
+// has random long and short sequences, whose long sequences of operands meet marked operators
+// under the top at every depth, which the chains alone never show.)
 TEST(ScansAgree, OnChainsWhoseSequencesEndAroundTheirEdges) {
     for (const std::size_t boundary :
          {std::size_t{64}, std::size_t{1024}, region_length / 2, region_length, stack_window / 2}) {

@@ -6,7 +6,7 @@
 // the step that takes one symbol. Private to the library, and reached by its tests, benchmarks and
 // fuzzers through the internal target.
 //
-// A scan converts input[unread - k, unread) a byte at a time or a block at a time, from the back,
+// A scan converts input[stop, unread) a byte at a time or a block at a time, from the back,
 // and stops once the last complete sub-expression of the input is written, so that it ends at the
 // scan's `result_end`. The result may overwrite the input itself (`result_end` == `input +
 // length`): no scan ever writes where the input is still to be read.
