@@ -783,7 +783,7 @@ TEST(Failures, RunningOutOfMemoryIsAnError) {
     EXPECT_EQ(run.exit_status, 1);
 }
 
-// Where a string holds less than the address space (a quarter of it, on 32-bit systems), a word
+// Where a string holds less than the address space (half of it, on 32-bit systems), a word
 // too long for it cannot be held either: an endless word of NUL bytes, each an operand, is
 // reported as out of memory.
 TEST(Failures, AWordLongerThanAStringCanHoldIsOutOfMemory) {

@@ -55,7 +55,7 @@ std::string message_of_current_failure() {
     } catch (const std::bad_alloc&) {
         return "out of memory";
     } catch (const std::length_error&) {
-        // A word longer than a string can be (a quarter of a 32-bit address space) cannot be held.
+        // A word longer than a string can be (half of a 32-bit address space) cannot be held.
         return "out of memory";
     } catch (const std::ios_base::failure& error) {
         return "read error: " + error.code().message();
