@@ -25,9 +25,9 @@
 #endif
 
 // x86-64 with AVX-512 VBMI2, where the build compiles kernel_avx512.cpp with its flags
-// (CMakeLists.txt says so by POSTFIX_TO_PREFIX_AVX512_FLAGS): GCC and Clang, not MSVC, whose
+// (CMakeLists.txt says so by POSTFIX_TO_PREFIX_AVX512_BUILT): GCC and Clang, not MSVC, whose
 // /arch:AVX512 has no VBMI2.
-#if defined(POSTFIX_TO_PREFIX_X86_64_SCANS) && defined(POSTFIX_TO_PREFIX_AVX512_FLAGS) && \
+#if defined(POSTFIX_TO_PREFIX_X86_64_SCANS) && defined(POSTFIX_TO_PREFIX_AVX512_BUILT) && \
     defined(__x86_64__)
 #define POSTFIX_TO_PREFIX_AVX512_KERNEL 1
 #endif
