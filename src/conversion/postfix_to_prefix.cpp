@@ -190,14 +190,10 @@ conversion_result try_convert_to_prefix(std::string&& postfix_expr) {
     if (!start) {
         std::terminate();  // cannot happen: with more operands than operators, the scan ends
     }
-    // The surplus in front of the sub-expression is never written, so it can still be checked.
-    // On success the result takes the buffer; otherwise the string keeps it.
-    const operand_check surplus = check_operands(postfix_expr, *start);
-    if (surplus.first_short_operator != 0) {
-        return result_access::malformed(postfix_expr, surplus.first_short_operator);
-    }
-    postfix_expr.erase(0, *start);
-    return result_access::converted(std::move(postfix_expr), surplus.complete);
+    // The surplus in front of the sub-expression is never written, so it can still be checked,
+    // through a view of the string that with_surplus_checked reads before it takes the string. On
+    // success the result takes the buffer; otherwise the string keeps it.
+    return with_surplus_checked(postfix_expr, *start, std::move(postfix_expr));
 }
 
 #if POSTFIX_TO_PREFIX_EXCEPTIONS

@@ -39,10 +39,10 @@ void prefetch_samples(const char* region, std::size_t stride) noexcept {
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(POSTFIX_TO_PREFIX_PORTABLE)
     constexpr std::size_t line = 64;
     for (std::size_t k = 0; k < region_samples; ++k) {
+        // At most three lines a sample: those of its bytes 0, 64 and 128.
         for (std::size_t at = 0; at < sample_pairs + 1; at += line) {
             __builtin_prefetch(region + k * stride + at);
         }
-        __builtin_prefetch(region + k * stride + sample_pairs);
     }
 #else
     static_cast<void>(region);
