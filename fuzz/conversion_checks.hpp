@@ -4,8 +4,9 @@
 
 // What both conversion fuzzers check: both std::string overloads of convert_to_prefix (the
 // expression passed by const&, and by && to be converted in its own buffer), the four overloads of
-// try_convert_to_prefix, the reference scan, the driver with every region by bytes, and the driver
-// with each kernel that the processor runs taking every region, each against a model's outcome: the
+// try_convert_to_prefix, the reference scan, the driver with every region by bytes, the driver
+// with each kernel that the processor runs taking every region, and the driver with each chain
+// scan, every region by it and in turn with a kernel and bytes, each against a model's outcome: the
 // same prefix form for a well-formed expression (and, from try_convert_to_prefix, the same count of
 // surplus expressions), and for a malformed one the same error, naming the same operator and
 // position. try_convert_to_prefix is held to convert_to_prefix as well: the same prefix form, or

@@ -26,9 +26,9 @@ std::optional<std::size_t> reference_scan(const char* input, std::size_t length,
 bool scan_blocks_generic(scan_state& scan, std::size_t stop) noexcept;
 
 #if defined(POSTFIX_TO_PREFIX_AVX512_PORTABLE)
-// The 64-byte kernel through portable implementations of its AVX-512 operations (avx512_portable.cpp):
-// the same source as the library's scan_blocks_avx512, for every processor, about a hundred times
-// as slow.
+// The 64-byte kernel through portable implementations of its AVX-512 operations
+// (avx512_portable.cpp): the same source as the library's scan_blocks_avx512, for every processor,
+// and far slower (docs/wide-kernel.md).
 namespace avx512_portable {
 bool scan_blocks_avx512(scan_state& scan, std::size_t stop) noexcept;
 }
