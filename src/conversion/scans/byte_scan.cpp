@@ -90,8 +90,8 @@ void take_batches(const char* input, std::size_t stop, std::uint8_t* stack, std:
 }  // namespace
 
 // The one-symbol step of scan_state.hpp (take_symbol), written out with the top of the stack in a
-// register: as take_symbol, it measured about 2% slower on every shape. The tests hold it to the
-// reference scan, which takes the shared step.
+// register: as take_symbol, it measured slower on every shape (docs/performance-history.md). The
+// tests hold it to the reference scan, which takes the shared step.
 //
 // Every `look_every` bytes the scan looks for a chain's long batches, of operators or of operands,
 // and takes them a batch at a time; the loop over single bytes does no more than that, since any

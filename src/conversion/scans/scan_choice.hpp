@@ -32,16 +32,16 @@ scan_set fastest_scans() noexcept;
 // The byte scan's branches follow the order of operators and operands. In a chain that order
 // repeats, the branches are predicted, and a chain scan takes a chain's 32 or 64 bytes at a time.
 // A balanced tree's operands come one or two at a time, each pair followed by as many operators
-// as the tree's shape says, in an order that repeats: there bytes take about four fifths of a
-// block kernel's time. Where the order is irregular, as in a random tree, a block kernel wins, by
-// more than twice. So a region goes to a chain scan where each of `region_samples` samples of
-// `sample_pairs` + 1 bytes, spread evenly over it, looks like a chain (operators and operands
-// alternate at nearly every byte, or at nearly none); to the byte scan where each looks like a
-// chain or has no three operands in a row (they do often in a random tree); to a block kernel
-// otherwise. One sample that looks otherwise hands the region to the kernel, whose loss on a chain
-// is smaller than the byte scan's on a tree.
+// as the tree's shape says, in an order that repeats: there bytes are faster than a block kernel.
+// Where the order is irregular, as in a random tree, a block kernel wins by far (the figures:
+// docs/performance.md, "Which scan takes a region"). So a region goes to a chain scan where each of
+// `region_samples` samples of `sample_pairs` + 1 bytes, spread evenly over it, looks like a chain
+// (operators and operands alternate at nearly every byte, or at nearly none); to the byte scan
+// where each looks like a chain or has no three operands in a row (they do often in a random tree);
+// to a block kernel otherwise. One sample that looks otherwise hands the region to the kernel,
+// whose loss on a chain is smaller than the byte scan's on a tree.
 //
-// Reading the samples costs about 0.01 ns a byte of the region, and the choice depends on the
+// Reading the samples costs little beside the region's scan, and the choice depends on the
 // expression alone: no clock, and the same choices on every run.
 scan_kind scan_kind_for(const char* region, std::size_t length) noexcept;
 

@@ -3,7 +3,9 @@
 // The block kernel on x86-64, with SSE2 (which every x86-64 processor has) and the byte shuffle
 // of SSSE3, which the processor is tested for before this kernel is chosen. Built with the
 // compiler's default flags: the one SSSE3 instruction is written out where the compiler is not
-// told that it may use SSSE3 everywhere, so that nothing else in the library needs it.
+// told that it may use SSSE3 everywhere, so that nothing else in the library needs it. (The chain
+// scans, which came later, get -mssse3 for their file alone instead; for this kernel the two ways
+// measured the same, in 1.3.0.)
 
 #include "scans/processor.hpp"
 
