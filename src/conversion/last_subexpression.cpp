@@ -15,12 +15,9 @@ namespace postfix_to_prefix::detail {
 
 std::optional<std::size_t> convert_last_subexpression(const char* input, std::size_t length,
                                                       char* result_end) {
-    // Both made once, at the first call, in a thread-safe way.
+    // Chosen once, at the first call, in a thread-safe way.
     static const scan_set scans = fastest_scans();
-    static const region_chooser choose = [](const char* region, std::size_t region_bytes) {
-        return choose_scan(scans, region, region_bytes);
-    };
-    return convert_in_regions(input, length, result_end, choose);
+    return convert_in_regions(input, length, result_end, scans, choose_scan);
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "driver/region_driver.hpp"
@@ -24,25 +24,45 @@ std::vector<named_scan> scans_that_run(scan_kind kind) {
     return scans;
 }
 
-region_chooser every_region_by(scan_function scan) {
-    return [scan](const char* /*region*/, std::size_t /*length*/) { return scan; };
+// The tests' policies, each a region_chooser.
+scan_function every_region_by_blocks(const scan_set& scans, const char* /*region*/,
+                                     std::size_t /*length*/) noexcept {
+    return scans.blocks;
 }
 
-// The given scans in turn, region after region, the first first.
-region_chooser scans_in_turn(std::vector<scan_function> scans) {
-    return [scans = std::move(scans), next = std::size_t{0}](const char* /*region*/,
-                                                             std::size_t /*length*/) mutable {
-        const scan_function scan = scans[next];
-        next = (next + 1) % scans.size();
-        return scan;
-    };
+scan_function every_region_by_chain(const scan_set& scans, const char* /*region*/,
+                                    std::size_t /*length*/) noexcept {
+    return scans.chain;
 }
 
-// As the library chooses, among the scans of `scans`.
-region_chooser as_library_with(const scan_set& scans) {
-    return [scans](const char* region, std::size_t length) {
-        return choose_scan(scans, region, length);
-    };
+scan_function every_region_by_bytes(const scan_set& scans, const char* /*region*/,
+                                    std::size_t /*length*/) noexcept {
+    return scans.bytes;
+}
+
+// The driver's regions start region_length bytes apart, each before the last: numbered by where
+// they start, they come one after another, and so the scans given take them in turn with no state
+// to keep (but the region at the expression's front, which may be shorter).
+std::size_t region_number(const char* region) noexcept {
+    return reinterpret_cast<std::uintptr_t>(region) / region_length;
+}
+
+scan_function blocks_and_bytes_in_turn(const scan_set& scans, const char* region,
+                                       std::size_t /*length*/) noexcept {
+    return region_number(region) % 2 == 0 ? scans.blocks : scans.bytes;
+}
+
+scan_function chain_blocks_and_bytes_in_turn(const scan_set& scans, const char* region,
+                                             std::size_t /*length*/) noexcept {
+    // The numbers go down a region at a time: chain, then blocks, then bytes.
+    switch (region_number(region) % 3) {
+        case 0:
+            return scans.chain;
+        case 2:
+            return scans.blocks;
+        default:
+            return scans.bytes;
+    }
 }
 
 }  // namespace
@@ -61,42 +81,45 @@ std::vector<named_scan> chain_scans_to_check() { return scans_that_run(scan_kind
 std::optional<std::size_t> convert_by_kernel(scan_function kernel, const char* input,
                                              std::size_t length, char* result_end,
                                              region_policy policy) {
+    scan_set scans;
+    scans.blocks = kernel;
+    region_chooser choose = choose_scan;
     switch (policy) {
         case region_policy::every_region:
-            return convert_in_regions(input, length, result_end, every_region_by(kernel));
+            choose = every_region_by_blocks;
+            break;
         case region_policy::in_turn:
-            return convert_in_regions(input, length, result_end,
-                                      scans_in_turn({kernel, scan_bytes}));
+            choose = blocks_and_bytes_in_turn;
+            break;
         case region_policy::as_library:
             break;
     }
-    scan_set scans;
-    scans.blocks = kernel;
-    return convert_in_regions(input, length, result_end, as_library_with(scans));
+    return convert_in_regions(input, length, result_end, scans, choose);
 }
 
 std::optional<std::size_t> convert_by_chain_scan(scan_function chain, const char* input,
                                                  std::size_t length, char* result_end,
                                                  region_policy policy) {
-    const scan_function kernel = kernels_to_check().front().scan;
+    scan_set scans;
+    scans.blocks = kernels_to_check().front().scan;
+    scans.chain = chain;
+    region_chooser choose = choose_scan;
     switch (policy) {
         case region_policy::every_region:
-            return convert_in_regions(input, length, result_end, every_region_by(chain));
+            choose = every_region_by_chain;
+            break;
         case region_policy::in_turn:
-            return convert_in_regions(input, length, result_end,
-                                      scans_in_turn({chain, kernel, scan_bytes}));
+            choose = chain_blocks_and_bytes_in_turn;
+            break;
         case region_policy::as_library:
             break;
     }
-    scan_set scans;
-    scans.blocks = kernel;
-    scans.chain = chain;
-    return convert_in_regions(input, length, result_end, as_library_with(scans));
+    return convert_in_regions(input, length, result_end, scans, choose);
 }
 
 std::optional<std::size_t> convert_by_bytes(const char* input, std::size_t length,
                                             char* result_end) {
-    return convert_in_regions(input, length, result_end, every_region_by(scan_bytes));
+    return convert_in_regions(input, length, result_end, scan_set{}, every_region_by_bytes);
 }
 
 }  // namespace postfix_to_prefix::detail

@@ -97,7 +97,8 @@ bool complete_past_window(scan_state& scan, compact_operators& spilled) noexcept
 }  // namespace
 
 std::optional<std::size_t> convert_in_regions(const char* input, std::size_t length,
-                                              char* result_end, const region_chooser& choose) {
+                                              char* result_end, const scan_set& scans,
+                                              region_chooser choose) {
     // No more than the expression can keep on the stack, which is all of it when it is malformed.
     const std::size_t window = std::min(length, stack_window);
     const auto stack = make_stack(window);
@@ -112,7 +113,7 @@ std::optional<std::size_t> convert_in_regions(const char* input, std::size_t len
         } else if (scan.depth < window_low && spilled.size() > 0) {
             refill(scan, spilled, filled_by_refill);
         }
-        const scan_function scan_region = choose(input + stop, scan.unread - stop);
+        const scan_function scan_region = choose(scans, input + stop, scan.unread - stop);
         bool complete = scan_region(scan, stop);
         if (complete && spilled.size() > 0) {
             complete = complete_past_window(scan, spilled);
