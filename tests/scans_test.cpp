@@ -449,7 +449,8 @@ std::vector<named_scan> avx512_kernels() {
 std::string how_avx512_ran(const std::vector<named_scan>& copies) {
     std::string how;
     for (const named_scan& kernel : copies) {
-        how += kernel.name == "avx512" ? "natively; " : "through the portable implementations (SIMDe); ";
+        how += kernel.name == "avx512" ? "natively; "
+                                       : "through the portable implementations (SIMDe); ";
     }
     return how;
 }
