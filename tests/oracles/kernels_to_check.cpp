@@ -65,6 +65,20 @@ scan_function chain_blocks_and_bytes_in_turn(const scan_set& scans, const char* 
     }
 }
 
+// The chooser of a policy: the library's, or the one given for every region or in turn.
+region_chooser chooser_for(region_policy policy, region_chooser every_region,
+                           region_chooser in_turn) noexcept {
+    switch (policy) {
+        case region_policy::every_region:
+            return every_region;
+        case region_policy::in_turn:
+            return in_turn;
+        case region_policy::as_library:
+            break;
+    }
+    return choose_scan;
+}
+
 }  // namespace
 
 std::vector<named_scan> kernels_to_check() {
@@ -83,18 +97,9 @@ std::optional<std::size_t> convert_by_kernel(scan_function kernel, const char* i
                                              region_policy policy) {
     scan_set scans;
     scans.blocks = kernel;
-    region_chooser choose = choose_scan;
-    switch (policy) {
-        case region_policy::every_region:
-            choose = every_region_by_blocks;
-            break;
-        case region_policy::in_turn:
-            choose = blocks_and_bytes_in_turn;
-            break;
-        case region_policy::as_library:
-            break;
-    }
-    return convert_in_regions(input, length, result_end, scans, choose);
+    return convert_in_regions(
+        input, length, result_end, scans,
+        chooser_for(policy, every_region_by_blocks, blocks_and_bytes_in_turn));
 }
 
 std::optional<std::size_t> convert_by_chain_scan(scan_function chain, const char* input,
@@ -103,18 +108,9 @@ std::optional<std::size_t> convert_by_chain_scan(scan_function chain, const char
     scan_set scans;
     scans.blocks = kernels_to_check().front().scan;
     scans.chain = chain;
-    region_chooser choose = choose_scan;
-    switch (policy) {
-        case region_policy::every_region:
-            choose = every_region_by_chain;
-            break;
-        case region_policy::in_turn:
-            choose = chain_blocks_and_bytes_in_turn;
-            break;
-        case region_policy::as_library:
-            break;
-    }
-    return convert_in_regions(input, length, result_end, scans, choose);
+    return convert_in_regions(
+        input, length, result_end, scans,
+        chooser_for(policy, every_region_by_chain, chain_blocks_and_bytes_in_turn));
 }
 
 std::optional<std::size_t> convert_by_bytes(const char* input, std::size_t length,

@@ -55,6 +55,16 @@ bool looks_like_a_chain(const char* sample) noexcept {
     return changes <= few_changes || changes >= sample_pairs - few_changes;
 }
 
+// The first scan of the kind in the list that this processor runs, else the byte scan.
+scan_function fastest_of(scan_kind kind) noexcept {
+    for (const scan_entry& entry : scans_in_build()) {
+        if (entry.kind == kind && entry.runs_here()) {
+            return entry.scan;
+        }
+    }
+    return scan_bytes;
+}
+
 }  // namespace
 
 scan_function scan_set::of(scan_kind kind) const noexcept {
@@ -73,17 +83,8 @@ bool scan_set::has_vector_scans() const noexcept { return blocks != bytes || cha
 
 scan_set fastest_scans() noexcept {
     scan_set scans;
-    bool have_blocks = false;
-    bool have_chain = false;
-    for (const scan_entry& entry : scans_in_build()) {
-        if (entry.kind == scan_kind::blocks && !have_blocks && entry.runs_here()) {
-            scans.blocks = entry.scan;
-            have_blocks = true;
-        } else if (entry.kind == scan_kind::chain && !have_chain && entry.runs_here()) {
-            scans.chain = entry.scan;
-            have_chain = true;
-        }
-    }
+    scans.blocks = fastest_of(scan_kind::blocks);
+    scans.chain = fastest_of(scan_kind::chain);
     return scans;
 }
 
